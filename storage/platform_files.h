@@ -12,12 +12,23 @@ struct ByteRun {
     std::size_t size;
 };
 
+// Where the new content waits for the rename. Automatic uses an unnamed file where the
+// file system allows one and a short named file elsewhere; Named always uses the latter.
+enum class StagingFile { Automatic, Named };
+
+// Name prefix of the named temporary files. A crash can leave one behind; the next
+// replacement in that folder removes those older than a minute.
+inline constexpr char kTempNamePrefix[] = ".praxora-";
+
 // Writes the runs, one after another, to a new file beside the target, flushes it to
 // disk and renames it over the target; then flushes the folder. On any failure the new
 // file is removed and the target is as it was. A symbolic link is followed: what it
 // points to is replaced and the link stays. An existing target that is not a regular
-// file is refused.
-bool ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count);
+// file, or that the user may not write, is refused; a file with no write bit at all is
+// refused for root too. A replaced file keeps its mode, and its owner and group where
+// the process may set them.
+bool ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count,
+                           StagingFile staging = StagingFile::Automatic);
 
 // An existing regular file open for reading; closed when destroyed.
 class ReadOnlyFile {
