@@ -1,0 +1,124 @@
+// Print preview on the real engine with the real page filled with test data: the time
+// from the preview command to the first page drawn in the preview window, and the time
+// to draw one page at fit-width zoom.
+#include <stdlib.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/preview/print_preview_dialog.h"
+#include "bench/bench_timing.h"
+#include "host/form_engine_window.h"
+#include "host/tolv_view.h"
+#include "tests/engine/engine_wait.h"
+#include "tests/fakes/fake_host_ui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace praxora;
+using praxora::bench::Clock;
+using praxora::bench::Median;
+using praxora::bench::Milliseconds;
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// Shows the preview as the program does, but not modally: it closes once drawn.
+class PreviewUi : public testing::FakeHostUi {
+public:
+    wxWindow* owner = nullptr;
+    Clock::time_point commandStart;
+    std::vector<double> firstPageMs;
+    std::vector<double> pageDrawMs;
+    int pages = 0;
+
+    void ShowPrintPreview(const std::string& pdfPath, const std::function<void()>&) override {
+        auto document = OpenPdfDocument(pdfPath);
+        if (!document) {
+            return;
+        }
+        bool drawn = false;
+        auto* dialog = new CPrintPreviewDialog(owner, std::move(document), {});
+        dialog->SetFirstPageDrawnListener([&] {
+            firstPageMs.push_back(Milliseconds(Clock::now() - commandStart));
+            drawn = true;
+        });
+        dialog->SetFit(CPrintPreviewDialog::Fit::Width);
+        dialog->Show();
+        testing::RunLoopUntil([&] { return drawn; }, 10s);
+        pages = dialog->PageCount();
+        const double scale = dialog->Scale();
+        dialog->Destroy();
+
+        // Drawing alone, every page at the scale fit width gives in that window.
+        auto again = OpenPdfDocument(pdfPath);
+        for (int page = 0; page < again->PageCount(); ++page) {
+            const auto start = Clock::now();
+            const wxBitmap bitmap = again->RenderPage(page, scale);
+            pageDrawMs.push_back(Milliseconds(Clock::now() - start));
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "needs a display (xvfb-run)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    std::string pattern = (fs::temp_directory_path() / "praxora-bench-XXXXXX").string();
+    const fs::path root = mkdtemp(pattern.data());
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, "bench print", wxDefaultPosition, wxSize(1280, 1000));
+    PreviewUi ui;
+    ui.owner = frame;
+    std::unique_ptr<CFormEngineWindow> engine = CreateFormEngineWindow(frame, EngineOptions{});
+    if (!engine) {
+        std::fprintf(stderr, "no engine\n");
+        return 1;
+    }
+    CTolvView view(*engine, ui);
+    int completed = 0;
+    view.SetDocumentCompleteListener([&](const std::string&) { ++completed; });
+    frame->Show();
+    view.OnInitialUpdate();
+    if (!testing::RunLoopUntil([&] { return completed > 0; }, 30s)) {
+        std::fprintf(stderr, "the page did not load\n");
+        return 1;
+    }
+    view.FillTestData();
+
+    constexpr int kRuns = 7;
+    for (int run = 0; run < kRuns; ++run) {
+        ui.commandStart = Clock::now();
+        view.PrintPreview();
+        testing::RunLoopFor(300ms);  // the page goes back to the form between runs
+    }
+    std::printf("preview of the test data, %d pages, %zu runs\n", ui.pages, ui.firstPageMs.size());
+    std::printf("| preview command to first page drawn | median %.1f ms |\n",
+                Median(ui.firstPageMs));
+    std::printf("| one page drawn at fit width         | median %.1f ms |\n",
+                Median(ui.pageDrawMs));
+
+    frame->Destroy();
+    engine.reset();
+    testing::RunLoopFor(100ms);
+    fs::remove_all(root);
+    wxEntryCleanup();
+    return ui.firstPageMs.size() == kRuns ? 0 : 1;
+}
