@@ -42,14 +42,14 @@ public:
     bool Open(const std::string& path);
 
     // The size when the file was opened; it may change while it is read.
-    std::uint64_t Size() const { return size_; }
+    std::uint64_t Size() const { return m_size; }
 
     // Reads up to size bytes: the count read, 0 at the end of the file, -1 on failure.
     std::int64_t Read(char* buffer, std::size_t size);
 
 private:
-    std::intptr_t handle_ = -1;
-    std::uint64_t size_ = 0;
+    std::intptr_t m_handle = -1;
+    std::uint64_t m_size = 0;
 };
 
 }  // namespace praxora::platform

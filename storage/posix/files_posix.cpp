@@ -44,19 +44,19 @@ constexpr std::size_t kTempAlphabetSize = sizeof kTempAlphabet - 1;
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd) : m_fd(fd) {}
     ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
+        if (m_fd >= 0) {
+            close(m_fd);
         }
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
-    int get() const { return fd_; }
+    int get() const { return m_fd; }
 
 private:
-    int fd_;
+    int m_fd;
 };
 
 // Follows symbolic links to the name that a write must replace. A name that does not
@@ -305,8 +305,8 @@ bool ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::si
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
-    if (handle_ >= 0) {
-        close(static_cast<int>(handle_));
+    if (m_handle >= 0) {
+        close(static_cast<int>(m_handle));
     }
 }
 
@@ -327,17 +327,17 @@ bool ReadOnlyFile::Open(const std::string& path) {
     if (flags >= 0) {
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    handle_ = fd;
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    m_handle = fd;
+    m_size = static_cast<std::uint64_t>(info.st_size);
     return true;
 }
 
 std::int64_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
-    if (handle_ < 0) {
+    if (m_handle < 0) {
         return -1;
     }
     for (;;) {
-        const ssize_t count = read(static_cast<int>(handle_), buffer, size);
+        const ssize_t count = read(static_cast<int>(m_handle), buffer, size);
         if (count >= 0 || errno != EINTR) {
             return count;
         }

@@ -42,14 +42,14 @@ bool IsFolder(const std::string& path) {
 class DataFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_data_home_ = GetEnv("XDG_DATA_HOME");
-        saved_home_ = GetEnv("HOME");
-        saved_cwd_ = fs::current_path().string();
+        m_savedDataHome = GetEnv("XDG_DATA_HOME");
+        m_savedHome = GetEnv("HOME");
+        m_savedCwd = fs::current_path().string();
     }
     void TearDown() override {
-        SetEnv("XDG_DATA_HOME", saved_data_home_);
-        SetEnv("HOME", saved_home_);
-        fs::current_path(saved_cwd_);
+        SetEnv("XDG_DATA_HOME", m_savedDataHome);
+        SetEnv("HOME", m_savedHome);
+        fs::current_path(m_savedCwd);
     }
 
     void UseBase(const std::optional<std::string>& data_home,
@@ -58,12 +58,12 @@ protected:
         SetEnv("HOME", home);
     }
 
-    TempFolder folder_;
+    TempFolder m_folder;
 
 private:
-    std::optional<std::string> saved_data_home_;
-    std::optional<std::string> saved_home_;
-    std::string saved_cwd_;
+    std::optional<std::string> m_savedDataHome;
+    std::optional<std::string> m_savedHome;
+    std::string m_savedCwd;
 };
 
 struct BaseCase {
@@ -89,9 +89,9 @@ std::optional<std::string> InFolder(const std::optional<std::string>& value,
 }
 
 TEST_P(DataFolderBaseTest, DataFolderIsBelowTheBaseAndExists) {
-    UseBase(InFolder(GetParam().data_home, folder_.path()),
-            InFolder(GetParam().home, folder_.path()));
-    const std::string expected = folder_.path() + GetParam().expected_data_folder;
+    UseBase(InFolder(GetParam().data_home, m_folder.Path()),
+            InFolder(GetParam().home, m_folder.Path()));
+    const std::string expected = m_folder.Path() + GetParam().expected_data_folder;
 
     EXPECT_EQ(GetAppDataFolder(), expected);
     EXPECT_TRUE(IsFolder(expected));
@@ -113,15 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(DataFoldersTest, DefaultsPathCreatesOnlyTheDataFolder) {
-    UseBase(folder_ / "data", std::nullopt);
-    const std::string data_folder = folder_ / "data/Corvane/Praxora";
+    UseBase(m_folder / "data", std::nullopt);
+    const std::string data_folder = m_folder / "data/Corvane/Praxora";
     EXPECT_EQ(GetDefaultsFilePath(), data_folder + "/clinic-defaults.json");
     EXPECT_TRUE(IsFolder(data_folder));
     EXPECT_TRUE(fs::is_empty(data_folder));
 }
 
 TEST_F(DataFoldersTest, RepeatedCallsChangeNothing) {
-    UseBase(folder_ / "data", std::nullopt);
+    UseBase(m_folder / "data", std::nullopt);
     const std::string first = GetPatientsFolder();
     const std::string marker = first + "/record.tolv";
     WriteRawFile(marker, "kept");
@@ -131,35 +131,35 @@ TEST_F(DataFoldersTest, RepeatedCallsChangeNothing) {
 }
 
 TEST_F(DataFoldersTest, DeletedDataFolderComesBackAtNextCall) {
-    UseBase(folder_ / "data", std::nullopt);
+    UseBase(m_folder / "data", std::nullopt);
     const std::string data_folder = GetAppDataFolder();
     for (const auto& call : {&GetAppDataFolder, &GetPatientsFolder, &GetDefaultsFilePath}) {
-        fs::remove_all(folder_ / "data");
+        fs::remove_all(m_folder / "data");
         call();
         EXPECT_TRUE(IsFolder(data_folder));
     }
 }
 
 TEST_F(DataFoldersTest, WithoutBaseEverythingIsRelativeToTheCurrentFolder) {
-    fs::current_path(folder_.path());
+    fs::current_path(m_folder.Path());
     for (const auto& home : {std::optional<std::string>(), std::optional<std::string>("rel")}) {
         UseBase(std::nullopt, home);
         EXPECT_EQ(GetAppDataFolder(), ".");
         EXPECT_EQ(GetDefaultsFilePath(), "./clinic-defaults.json");
-        EXPECT_TRUE(fs::is_empty(folder_.path()));
+        EXPECT_TRUE(fs::is_empty(m_folder.Path()));
         EXPECT_EQ(GetPatientsFolder(), "./Patients");
-        EXPECT_TRUE(IsFolder(folder_ / "Patients"));
-        fs::remove(folder_ / "Patients");
+        EXPECT_TRUE(IsFolder(m_folder / "Patients"));
+        fs::remove(m_folder / "Patients");
     }
 }
 
 // A base that cannot hold folders gives paths all the same; the file operation that
 // uses them reports the failure.
 TEST_F(DataFoldersTest, UncreatableFolderIsNotAnError) {
-    WriteRawFile(folder_ / "plain", "x");
-    UseBase(folder_ / "plain", std::nullopt);
-    EXPECT_EQ(GetPatientsFolder(), folder_ / "plain/Corvane/Praxora/Patients");
-    EXPECT_EQ(ReadRawFile(folder_ / "plain"), "x");
+    WriteRawFile(m_folder / "plain", "x");
+    UseBase(m_folder / "plain", std::nullopt);
+    EXPECT_EQ(GetPatientsFolder(), m_folder / "plain/Corvane/Praxora/Patients");
+    EXPECT_EQ(ReadRawFile(m_folder / "plain"), "x");
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ protected:
     void SetUp() override {
         for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
             const char* value = getenv(name);
-            saved_.emplace_back(name, value != nullptr ? value : "");
+            m_saved.emplace_back(name, value != nullptr ? value : "");
         }
         unsetenv("XDG_RUNTIME_DIR");
-        setenv("TMPDIR", base_.path().c_str(), 1);
+        setenv("TMPDIR", m_base.Path().c_str(), 1);
     }
     void TearDown() override {
-        for (const auto& [name, value] : saved_) {
+        for (const auto& [name, value] : m_saved) {
             if (value.empty()) {
                 unsetenv(name.c_str());
             } else {
@@ -37,14 +37,14 @@ protected:
         }
     }
     fs::path Leftover(const std::string& name) {
-        const fs::path folder = fs::path(base_.path()) / name;
+        const fs::path folder = fs::path(m_base.Path()) / name;
         fs::create_directory(folder);
         std::ofstream(folder / "preview.pdf") << "%PDF-1.4 patient data";
         return folder;
     }
 
-    TempFolder base_;
-    std::vector<std::pair<std::string, std::string>> saved_;
+    TempFolder m_base;
+    std::vector<std::pair<std::string, std::string>> m_saved;
 };
 
 TEST_F(ScratchFolderTest, IsPrivateAndGoesWithItsFiles) {
@@ -53,7 +53,7 @@ TEST_F(ScratchFolderTest, IsPrivateAndGoesWithItsFiles) {
         const ScratchFolder folder;
         path = folder.Path();
         ASSERT_FALSE(path.empty());
-        EXPECT_EQ(fs::path(path).parent_path(), fs::path(base_.path()));
+        EXPECT_EQ(fs::path(path).parent_path(), fs::path(m_base.Path()));
         struct stat info {};
         ASSERT_EQ(stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -64,9 +64,9 @@ TEST_F(ScratchFolderTest, IsPrivateAndGoesWithItsFiles) {
 
 TEST_F(ScratchFolderTest, RuntimeFolderIsPreferred) {
     TempFolder runtime;
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     const ScratchFolder folder;
-    EXPECT_EQ(fs::path(folder.Path()).parent_path(), fs::path(runtime.path()));
+    EXPECT_EQ(fs::path(folder.Path()).parent_path(), fs::path(runtime.Path()));
 }
 
 TEST_F(ScratchFolderTest, LeftoversOfEndedProcessesAreRemovedOnly) {
@@ -80,7 +80,7 @@ TEST_F(ScratchFolderTest, LeftoversOfEndedProcessesAreRemovedOnly) {
     const fs::path ended = Leftover("praxora-scratch-" + std::to_string(child) + "-abcdef");
     const fs::path running = Leftover("praxora-scratch-" + std::to_string(getpid()) + "-abcdef");
     const fs::path unrelated = Leftover("another-program-1-abcdef");
-    fs::create_directory_symlink(unrelated, fs::path(base_.path()) / "praxora-scratch-1-link");
+    fs::create_directory_symlink(unrelated, fs::path(m_base.Path()) / "praxora-scratch-1-link");
 
     RemoveLeftoverScratchFolders();
 

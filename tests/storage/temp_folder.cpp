@@ -17,19 +17,19 @@ TempFolder::TempFolder() {
     if (mkdtemp(name.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
-    path_ = name.data();
+    m_path = name.data();
 }
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
     // Tests make folders read-only; give write access back so everything can go.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, ignored)) {
         if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
             std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add, ignored);
         }
     }
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 void WriteRawFile(const std::string& path, const std::string& bytes) {

@@ -59,7 +59,7 @@ bool RunningAsRoot() {
 
 class Utf8TextFileTest : public ::testing::Test {
 protected:
-    TempFolder folder_;
+    TempFolder m_folder;
 };
 
 // Every file in the folder but the one named.
@@ -125,7 +125,7 @@ std::ostream& operator<<(std::ostream& out, const WriteCase& test_case) {
 class WriteLayoutTest : public Utf8TextFileTest, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(WriteLayoutTest, FileIsMarkThenUtf8) {
-    const std::string path = folder_ / "record.tolv";
+    const std::string path = m_folder / "record.tolv";
     ASSERT_TRUE(WriteUtf8TextFile(path, GetParam().text));
     EXPECT_EQ(ReadRawFile(path), kMark + GetParam().file);
 }
@@ -163,7 +163,7 @@ class RoundTripTest : public Utf8TextFileTest,
                       public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(RoundTripTest, ReadGivesBackWhatWasWritten) {
-    const std::string path = folder_ / "record.tolv";
+    const std::string path = m_folder / "record.tolv";
     ASSERT_TRUE(WriteUtf8TextFile(path, GetParam().text));
     std::string text = "left over";
     ASSERT_TRUE(ReadUtf8TextFile(path, text));
@@ -193,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(Utf8TextFileTest, OverwritingLongerFileLeavesOnlyNewContent) {
-    const std::string path = folder_ / "record.tolv";
+    const std::string path = m_folder / "record.tolv";
     ASSERT_TRUE(WriteUtf8TextFile(path, std::string(5000, 'o')));
     ASSERT_TRUE(WriteUtf8TextFile(path, "new"));
     EXPECT_EQ(ReadRawFile(path), kMark + "new");
-    EXPECT_EQ(FolderEntries(folder_.path()), std::set<std::string>{"record.tolv"});
+    EXPECT_EQ(FolderEntries(m_folder.Path()), std::set<std::string>{"record.tolv"});
 }
 
 // ---- Reading: decoding of given bytes ----
@@ -215,7 +215,7 @@ std::ostream& operator<<(std::ostream& out, const ReadCase& test_case) {
 class ReadDecodingTest : public Utf8TextFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadDecodingTest, DecodesLeniently) {
-    const std::string path = folder_ / "given.tolv";
+    const std::string path = m_folder / "given.tolv";
     WriteRawFile(path, GetParam().file);
     std::string text = "left over";
     ASSERT_TRUE(ReadUtf8TextFile(path, text));
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(Utf8TextFileTest, AcceptsExactlyTheSizeLimit) {
-    const std::string path = folder_ / "big.tolv";
+    const std::string path = m_folder / "big.tolv";
     WriteRawFile(path, kMark + std::string(kMaxUtf8TextFileSize - kMark.size(), 'a'));
     std::string text;
     ASSERT_TRUE(ReadUtf8TextFile(path, text));
@@ -259,7 +259,7 @@ TEST_F(Utf8TextFileTest, AcceptsExactlyTheSizeLimit) {
 }
 
 TEST_F(Utf8TextFileTest, RefusesOneByteOverTheLimit) {
-    const std::string path = folder_ / "big.tolv";
+    const std::string path = m_folder / "big.tolv";
     WriteRawFile(path, kMark + std::string(kMaxUtf8TextFileSize - kMark.size() + 1, 'a'));
     std::string text = "left over";
     EXPECT_FALSE(ReadUtf8TextFile(path, text));
@@ -292,7 +292,7 @@ TEST_P(RefusedReadTest, GivesFalseAndEmptyText) {
     if (GetParam().needs_permission_checks && RunningAsRoot()) {
         GTEST_SKIP() << "root reads files without read permission; see ReadFails";
     }
-    const std::string path = GetParam().make(folder_);
+    const std::string path = GetParam().make(m_folder);
     std::string text = "left over";
     EXPECT_FALSE(ReadUtf8TextFile(path, text));
     EXPECT_TRUE(text.empty());
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedReadCase{"Missing", [](const TempFolder& f) { return f / "missing.tolv"; }},
         RefusedReadCase{"EmptyPath", [](const TempFolder&) { return std::string(); }},
-        RefusedReadCase{"Folder", [](const TempFolder& f) { return f.path(); }},
+        RefusedReadCase{"Folder", [](const TempFolder& f) { return f.Path(); }},
         // With no writer, a blocking open of a FIFO would wait for ever.
         RefusedReadCase{"Fifo",
                         [](const TempFolder& f) {
@@ -351,16 +351,16 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Writing: failures leave the earlier file as it was ----
 
 TEST_F(Utf8TextFileTest, WriteBelowAFileFails) {
-    WriteRawFile(folder_ / "plain", "x");
-    EXPECT_FALSE(WriteUtf8TextFile(folder_ / "plain/record.tolv", "text"));
-    EXPECT_EQ(ReadRawFile(folder_ / "plain"), "x");
+    WriteRawFile(m_folder / "plain", "x");
+    EXPECT_FALSE(WriteUtf8TextFile(m_folder / "plain/record.tolv", "text"));
+    EXPECT_EQ(ReadRawFile(m_folder / "plain"), "x");
 }
 
 TEST_F(Utf8TextFileTest, WriteIntoReadOnlyFolderFailsAndKeepsOldFile) {
     if (RunningAsRoot()) {
         GTEST_SKIP() << "root writes into read-only folders; see OverTheFileSizeLimit";
     }
-    const std::string sub = folder_ / "locked";
+    const std::string sub = m_folder / "locked";
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
     const std::string path = sub + "/record.tolv";
     ASSERT_TRUE(WriteUtf8TextFile(path, "old"));
@@ -371,9 +371,9 @@ TEST_F(Utf8TextFileTest, WriteIntoReadOnlyFolderFailsAndKeepsOldFile) {
 }
 
 TEST_F(Utf8TextFileTest, WriteOverNonRegularFilesIsRefused) {
-    const std::string pipe = folder_ / "pipe";
+    const std::string pipe = m_folder / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const std::string sub = folder_ / "sub";
+    const std::string sub = m_folder / "sub";
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
     for (const std::string& path : {pipe, sub, std::string("/dev/null")}) {
         EXPECT_FALSE(WriteUtf8TextFile(path, "text")) << path;
@@ -381,17 +381,17 @@ TEST_F(Utf8TextFileTest, WriteOverNonRegularFilesIsRefused) {
     struct stat info {};
     ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(FolderEntries(folder_.path()), (std::set<std::string>{"pipe", "sub"}));
+    EXPECT_EQ(FolderEntries(m_folder.Path()), (std::set<std::string>{"pipe", "sub"}));
 }
 
 // ---- Writing: permissions and links ----
 
 TEST_F(Utf8TextFileTest, NewFileIsPrivateEvenWithOpenUmask) {
     const mode_t old_umask = umask(0);
-    const bool written = WriteUtf8TextFile(folder_ / "record.tolv", "text");
+    const bool written = WriteUtf8TextFile(m_folder / "record.tolv", "text");
     umask(old_umask);
     ASSERT_TRUE(written);
-    EXPECT_EQ(ModeOf(folder_ / "record.tolv"), 0600u);
+    EXPECT_EQ(ModeOf(m_folder / "record.tolv"), 0600u);
 }
 
 struct LinkCase {
@@ -408,14 +408,14 @@ std::ostream& operator<<(std::ostream& out, const LinkCase& test_case) {
 class SymlinkWriteTest : public Utf8TextFileTest, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(SymlinkWriteTest, ReplacesWhatTheLinkPointsTo) {
-    const std::string real = folder_ / "real/record.tolv";
-    ASSERT_EQ(mkdir((folder_ / "real").c_str(), 0700), 0);
+    const std::string real = m_folder / "real/record.tolv";
+    ASSERT_EQ(mkdir((m_folder / "real").c_str(), 0700), 0);
     if (GetParam().target_exists) {
         WriteRawFile(real, "old");
     }
-    const std::string link = folder_ / "link.tolv";
+    const std::string link = m_folder / "link.tolv";
     const std::string link_text =
-        GetParam().absolute ? folder_ / GetParam().link_text : GetParam().link_text;
+        GetParam().absolute ? m_folder / GetParam().link_text : GetParam().link_text;
     ASSERT_EQ(symlink(link_text.c_str(), link.c_str()), 0);
 
     ASSERT_TRUE(WriteUtf8TextFile(link, "new"));
@@ -423,7 +423,7 @@ TEST_P(SymlinkWriteTest, ReplacesWhatTheLinkPointsTo) {
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(ReadRawFile(real), kMark + "new");
-    EXPECT_EQ(FolderEntries(folder_ / "real"), std::set<std::string>{"record.tolv"});
+    EXPECT_EQ(FolderEntries(m_folder / "real"), std::set<std::string>{"record.tolv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SymlinkWriteTest,
@@ -433,12 +433,12 @@ INSTANTIATE_TEST_SUITE_P(Links, SymlinkWriteTest,
                          CaseName());
 
 TEST_F(Utf8TextFileTest, LinkLoopIsRefused) {
-    const std::string a = folder_ / "a";
-    const std::string b = folder_ / "b";
+    const std::string a = m_folder / "a";
+    const std::string b = m_folder / "b";
     ASSERT_EQ(symlink(b.c_str(), a.c_str()), 0);
     ASSERT_EQ(symlink(a.c_str(), b.c_str()), 0);
     EXPECT_FALSE(WriteUtf8TextFile(a, "text"));
-    EXPECT_EQ(FolderEntries(folder_.path()), (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(FolderEntries(m_folder.Path()), (std::set<std::string>{"a", "b"}));
 }
 
 // ---- Writing: which records may be replaced, and what they keep ----
@@ -460,7 +460,7 @@ class WritePermissionTest
 
 TEST_P(WritePermissionTest, ReplacesOnlyWhatTheUserMayWriteAndKeepsTheMode) {
     const auto& [staging, test_case] = GetParam();
-    const std::string path = folder_ / "record.tolv";
+    const std::string path = m_folder / "record.tolv";
     WriteRawFile(path, kMark + "old");
     ASSERT_EQ(chmod(path.c_str(), test_case.mode), 0);
     const bool replaced =
@@ -470,7 +470,7 @@ TEST_P(WritePermissionTest, ReplacesOnlyWhatTheUserMayWriteAndKeepsTheMode) {
     EXPECT_EQ(ModeOf(path), test_case.mode);
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(ReadRawFile(path), kMark + (replaced ? "new" : "old"));
-    EXPECT_EQ(FolderEntries(folder_.path()), std::set<std::string>{"record.tolv"});
+    EXPECT_EQ(FolderEntries(m_folder.Path()), std::set<std::string>{"record.tolv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -495,7 +495,7 @@ TEST_P(OwnerKeptTest, ReplacedFileKeepsOwnerAndGroup) {
     if (!RunningAsRoot()) {
         GTEST_SKIP() << "only root may give a file to another user";
     }
-    const std::string path = folder_ / "record.tolv";
+    const std::string path = m_folder / "record.tolv";
     WriteRawFile(path, kMark + "old");
     ASSERT_EQ(chown(path.c_str(), 4321, 5432), 0);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -530,13 +530,13 @@ class NameLengthTest
 TEST_P(NameLengthTest, SavesEveryNameTheFileSystemTakes) {
     const auto& [staging, test_case] = GetParam();
     const std::string name = std::string(test_case.length - 5, 'n') + ".tolv";
-    const std::string path = folder_ / name;
+    const std::string path = m_folder / name;
     ASSERT_EQ(Save(path, "text", staging), test_case.saves);
     if (test_case.saves) {
         EXPECT_EQ(ReadRawFile(path), kMark + "text");
-        EXPECT_EQ(FolderEntries(folder_.path()), std::set<std::string>{name});
+        EXPECT_EQ(FolderEntries(m_folder.Path()), std::set<std::string>{name});
     } else {
-        EXPECT_TRUE(FolderEntries(folder_.path()).empty());
+        EXPECT_TRUE(FolderEntries(m_folder.Path()).empty());
     }
 }
 
@@ -569,7 +569,7 @@ class SizeLimitTest : public Utf8TextFileTest,
 // The limit holds for root too, and stands in for a disk that fills up mid-write.
 TEST_P(SizeLimitTest, OverTheFileSizeLimit) {
     const auto& [staging, test_case] = GetParam();
-    const std::string path = folder_ / "record.tolv";
+    const std::string path = m_folder / "record.tolv";
     ASSERT_TRUE(WriteUtf8TextFile(path, "old"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -587,7 +587,7 @@ TEST_P(SizeLimitTest, OverTheFileSizeLimit) {
     EXPECT_EQ(WEXITSTATUS(status), test_case.saves ? 0 : 1);
     EXPECT_EQ(ReadRawFile(path),
               kMark + (test_case.saves ? std::string(test_case.text_size, 'n') : "old"));
-    EXPECT_EQ(FolderEntries(folder_.path()), std::set<std::string>{"record.tolv"});
+    EXPECT_EQ(FolderEntries(m_folder.Path()), std::set<std::string>{"record.tolv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -609,7 +609,7 @@ class KilledSaveTest : public Utf8TextFileTest,
 // is private while it holds partial data, and the next save removes it once it is old.
 TEST_P(KilledSaveTest, LeavesWholeRecordAndNothingThatStays) {
     const StagingFile staging = GetParam();
-    const std::string path = folder_ / "record.tolv";
+    const std::string path = m_folder / "record.tolv";
     const std::string versions[] = {std::string(std::size_t{2} << 20, 'a'),
                                     std::string(std::size_t{2} << 20, 'b')};
     ASSERT_TRUE(Save(path, versions[0], staging));
@@ -640,10 +640,10 @@ TEST_P(KilledSaveTest, LeavesWholeRecordAndNothingThatStays) {
             << "after kill " << kills << ", " << now.size() << " bytes";
     }
 
-    const std::set<std::string> leftovers = EntriesBeside(folder_.path(), "record.tolv");
+    const std::set<std::string> leftovers = EntriesBeside(m_folder.Path(), "record.tolv");
     for (const std::string& name : leftovers) {
         EXPECT_EQ(name.rfind(praxora::platform::kTempNamePrefix, 0), 0u) << name;
-        const std::string leftover = folder_ / name;
+        const std::string leftover = m_folder / name;
         // The record's mode comes only with the whole data, right before the rename.
         if (ModeOf(leftover) != 0600u) {
             EXPECT_EQ(ModeOf(leftover), 0644u) << name;
@@ -657,10 +657,10 @@ TEST_P(KilledSaveTest, LeavesWholeRecordAndNothingThatStays) {
     }
 
     for (const std::string& name : leftovers) {
-        Age(folder_ / name, 120);
+        Age(m_folder / name, 120);
     }
     ASSERT_TRUE(Save(path, "after", staging));
-    EXPECT_EQ(FolderEntries(folder_.path()), std::set<std::string>{"record.tolv"});
+    EXPECT_EQ(FolderEntries(m_folder.Path()), std::set<std::string>{"record.tolv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stagings, KilledSaveTest, kBothStagings, StagingCaseName());
@@ -686,7 +686,7 @@ class SweepTest : public Utf8TextFileTest,
 
 TEST_P(SweepTest, RemovesOnlyOurOldLeftovers) {
     const auto& [staging, test_case] = GetParam();
-    const std::string entry = folder_ / test_case.entry;
+    const std::string entry = m_folder / test_case.entry;
     switch (test_case.kind) {
         case EntryKind::File:
             WriteRawFile(entry, "patient data");
@@ -698,15 +698,15 @@ TEST_P(SweepTest, RemovesOnlyOurOldLeftovers) {
             ASSERT_EQ(symlink("record.tolv", entry.c_str()), 0);
             break;
         case EntryKind::SecondName:
-            WriteRawFile(folder_ / "kept.tolv", "patient data");
-            ASSERT_EQ(link((folder_ / "kept.tolv").c_str(), entry.c_str()), 0);
+            WriteRawFile(m_folder / "kept.tolv", "patient data");
+            ASSERT_EQ(link((m_folder / "kept.tolv").c_str(), entry.c_str()), 0);
             break;
     }
     Age(entry, test_case.age_seconds);
 
-    ASSERT_TRUE(Save(folder_ / "record.tolv", "text", staging));
-    EXPECT_EQ(FolderEntries(folder_.path()).count(test_case.entry), test_case.removed ? 0u : 1u);
-    EXPECT_EQ(ReadRawFile(folder_ / "record.tolv"), kMark + "text");
+    ASSERT_TRUE(Save(m_folder / "record.tolv", "text", staging));
+    EXPECT_EQ(FolderEntries(m_folder.Path()).count(test_case.entry), test_case.removed ? 0u : 1u);
+    EXPECT_EQ(ReadRawFile(m_folder / "record.tolv"), kMark + "text");
 }
 
 INSTANTIATE_TEST_SUITE_P(
