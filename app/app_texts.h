@@ -9,18 +9,14 @@ inline constexpr const char* kSettingsVendor = "Corvane";
 inline constexpr const char* kSettingsApplication = "Praxora";
 inline constexpr int kRecentFileCount = 4;
 
-inline constexpr const char* kEngineUnavailable =
-    "Windows could not initialize the browser component required by Praxora.";
-
 // %s receives the path as given on the command line.
 inline constexpr const char* kCommandLineFileUnreadable =
     "Praxora could not open the file named on the command line:%n%n%s%n%nIt does not exist, "
     "is not a regular file, or cannot be read.";
 
-// The About box. Each %s receives one text, the software version and then the edition.
+// The About box. Each %s receives one text, the software version and then the edition
+// (both set by the build, app/version.h).
 inline constexpr const char* kAboutCaption = "About Praxora";
-inline constexpr const char* kSoftwareVersion = "3.02";
-inline constexpr const char* kFormEdition = "02/27/26";
 inline constexpr const char* kAboutFormat =
     "Praxora%n"
     "Software Version %s%n"

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/app_texts.h"
+#include "app/command_line_switch.h"
 #include "host/message_format.h"
 
 namespace praxora {
@@ -10,15 +11,6 @@ namespace {
 constexpr const char* kDeveloperSwitch = "--developer";
 constexpr const char* kProbeSwitch = "--startup-probe=";
 constexpr const char* kVersionSwitch = "--version";
-
-bool IsSwitch(const std::string& argument) {
-#ifdef _WIN32
-    return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
-#else
-    // "/" starts every absolute path here, so only "-" marks a switch.
-    return !argument.empty() && argument[0] == '-';
-#endif
-}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -35,7 +27,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             commandLine.showVersion = true;
         } else if (StartsWith(argument, kProbeSwitch)) {
             commandLine.startupProbeFile = argument.substr(std::string(kProbeSwitch).size());
-        } else if (!IsSwitch(argument) && !commandLine.filePath && !argument.empty()) {
+        } else if (!IsCommandLineSwitch(argument) && !commandLine.filePath && !argument.empty()) {
             commandLine.filePath = argument;
         }
     }

@@ -13,6 +13,7 @@
 #include "app/app_texts.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
+#include "app/version.h"
 #include "host/window_title.h"
 #include "storage/paths.h"
 #include "storage/scratch_folder.h"
@@ -109,7 +110,7 @@ wxIMPLEMENT_APP_NO_MAIN(praxora::CTolvApp);
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (praxora::ParseCommandLine(arguments).showVersion) {
-        std::cout << praxora::texts::kAppTitle << ' ' << PRAXORA_FILE_VERSION << '\n';
+        std::cout << praxora::texts::kAppTitle << ' ' << praxora::version::kProgramVersion << '\n';
         return std::cout.good() ? 0 : 1;
     }
     wxDISABLE_DEBUG_SUPPORT();

@@ -20,8 +20,8 @@ std::string PagePathForExecutable(const std::string& executablePath) {
     return JoinPath(programFolder, relative);
 }
 
-std::string MissingPageMessage(const std::string& pagePath) {
-    return FormatMessageText(texts::kMissingPageFormat, pagePath);
+std::string MissingPageMessage(const std::string& pagePath, const std::string& executablePath) {
+    return FormatMessageText(texts::kMissingPageFormat, {pagePath, FileNameOf(executablePath)});
 }
 
 }  // namespace praxora

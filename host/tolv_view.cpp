@@ -19,13 +19,13 @@ void CTolvView::OnInitialUpdate() {
 }
 
 bool CTolvView::LoadFormPage() {
-    const std::string pagePath =
-        PagePathForExecutable(m_options.executablePath.value_or(GetExecutablePath()));
+    const std::string executablePath = m_options.executablePath.value_or(GetExecutablePath());
+    const std::string pagePath = PagePathForExecutable(executablePath);
     if (pagePath.empty()) {
         return false;
     }
     if (!PathExists(pagePath)) {
-        m_ui.ShowError(MissingPageMessage(pagePath));
+        m_ui.ShowError(MissingPageMessage(pagePath, executablePath));
         return false;
     }
     const std::string url = FileUrlFromPath(pagePath);

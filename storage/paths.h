@@ -6,11 +6,8 @@
 // system lives in the per-OS implementation file beside this one.
 namespace praxora {
 
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+// The character between a path's components; the per-OS file defines it.
+extern const char kPathSeparator;
 
 // Full path of the running executable; empty when the system cannot tell.
 std::string GetExecutablePath();

@@ -1,21 +1,13 @@
-#include "app/settings.h"
-
-#include <wx/config.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
 #include "app/app_texts.h"
-
-#ifndef __WXMSW__
-#include <wx/fileconf.h>
-#endif
+#include "app/settings.h"
 
 namespace praxora {
 
 std::unique_ptr<wxConfigBase> CreateSettingsStore() {
-#ifdef __WXMSW__
-    return std::make_unique<wxConfig>(texts::kSettingsApplication, texts::kSettingsVendor);
-#else
     // $XDG_CONFIG_HOME/Corvane/Praxora.conf; recent paths may name patients, so the
     // file is readable by its owner only.
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
@@ -27,7 +19,6 @@ std::unique_ptr<wxConfigBase> CreateSettingsStore() {
                                        file.GetFullPath(), wxString(), wxCONFIG_USE_LOCAL_FILE);
     config->SetUmask(0077);
     return config;
-#endif
 }
 
 }  // namespace praxora

@@ -17,7 +17,8 @@ namespace {
 
 using namespace buffer_messages;
 
-constexpr const char* kExtensionFolder = "web-extensions";
+// Beside the executable; the build puts the module there (CMakeLists.txt beside this file).
+constexpr const char* kExtensionFolder = PRAXORA_EXTENSION_FOLDER;
 constexpr const char* kConfiguredKey = "praxora-buffer-extension";
 
 // One answer from the extension. It lives on the heap because a call that timed out

@@ -11,6 +11,8 @@
 
 namespace praxora {
 
+const char kPathSeparator = '/';
+
 std::string GetExecutablePath() {
     std::vector<char> buffer(PATH_MAX + 1, '\0');
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

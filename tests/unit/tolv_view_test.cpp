@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "host/page_location.h"
 #include "host/tolv_view.h"
-#include "tests/fakes/fake_form_engine.h"
-#include "tests/fakes/fake_host_ui.h"
+#include "tests/support/fake_form_engine.h"
+#include "tests/support/fake_host_ui.h"
 
 namespace praxora {
 namespace {
@@ -27,7 +28,8 @@ TEST(PageLocationTest, PageSitsInTheHtmlFolderBesideTheExecutable) {
 // A program folder in a fresh temporary directory, optionally with a page in it.
 class ProgramFolder {
 public:
-    explicit ProgramFolder(const std::string& name) {
+    explicit ProgramFolder(const std::string& name, std::string program = "praxora")
+        : m_program(std::move(program)) {
         std::string pattern = (fs::temp_directory_path() / "praxora-view-XXXXXX").string();
         m_root = mkdtemp(pattern.data());
         m_folder = m_root / name;
@@ -37,30 +39,32 @@ public:
 
     void AddPageFile() { std::ofstream(m_folder / "html" / "tolv.html") << "<!DOCTYPE html>"; }
     void AddPageFolder() { fs::create_directory(m_folder / "html" / "tolv.html"); }
-    std::string Executable() const { return (m_folder / "praxora").string(); }
+    std::string Executable() const { return (m_folder / m_program).string(); }
     std::string PagePath() const { return (m_folder / "html" / "tolv.html").string(); }
 
 private:
+    std::string m_program;
     fs::path m_root;
     fs::path m_folder;
 };
 
 struct LoadCase {
     const char* folderName;
+    const char* programName;
     enum { File, Folder, Missing } page;
     bool navigates;
     const char* urlTail;  // the end of the URL the view navigates to
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) {
-    *os << c.folderName << " page=" << c.page;
+    *os << c.folderName << '/' << c.programName << " page=" << c.page;
 }
 
 class LoadFormPageTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadFormPageTest, NavigatesToAnExistingPageOrSaysWhereItWasExpected) {
     const LoadCase& c = GetParam();
-    ProgramFolder folder(c.folderName);
+    ProgramFolder folder(c.folderName, c.programName);
     if (c.page == LoadCase::File) {
         folder.AddPageFile();
     } else if (c.page == LoadCase::Folder) {
@@ -82,19 +86,21 @@ TEST_P(LoadFormPageTest, NavigatesToAnExistingPageOrSaysWhereItWasExpected) {
     } else {
         EXPECT_TRUE(engine.navigations.empty());
         ASSERT_EQ(ui.errors.size(), 1u);
+        // The program file is named as it runs, never as another platform names it.
         EXPECT_EQ(ui.errors[0], "The Tolv HTML interface could not be found:\n\n" +
                                     folder.PagePath() +
-                                    "\n\nRebuild the project so the html folder is copied beside "
-                                    "Praxora.exe.");
+                                    "\n\nRebuild the project so the html folder is copied beside " +
+                                    c.programName + ".");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, LoadFormPageTest,
-    ::testing::Values(LoadCase{"bin", LoadCase::File, true, "/bin/html/tolv.html"},
-                      LoadCase{"bin", LoadCase::Folder, true, "/bin/html/tolv.html"},
-                      LoadCase{"bin", LoadCase::Missing, false, ""},
-                      LoadCase{"Präxora Clinic #1", LoadCase::File, true,
+    ::testing::Values(LoadCase{"bin", "praxora", LoadCase::File, true, "/bin/html/tolv.html"},
+                      LoadCase{"bin", "praxora", LoadCase::Folder, true, "/bin/html/tolv.html"},
+                      LoadCase{"bin", "praxora", LoadCase::Missing, false, ""},
+                      LoadCase{"bin", "praxora-nightly", LoadCase::Missing, false, ""},
+                      LoadCase{"Präxora Clinic #1", "praxora", LoadCase::File, true,
                                "/Pr%C3%A4xora%20Clinic%20%231/html/tolv.html"}));
 
 TEST(LoadFormPageTest, ExecutableWithoutFolderLoadsNothingAndSaysNothing) {
