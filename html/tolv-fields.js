@@ -4,8 +4,6 @@
 // and checking field values. The host drives the page through the functions of
 // tolv-record.js; every script here is a classic deferred script sharing one global scope.
 
-const FORM_EDITION = '02/27/26';
-
 // labEvidence: a dose may be laboratory evidence of immunity (only these diseases accept it);
 // extras: checkboxes of the row, [field, label].
 const VACCINES = [

@@ -33,7 +33,7 @@ const TI_SYPHILIS = 'CDC TI, Syphilis, in force since 2021-09-01';
 const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective date not confirmed)';
 const TI_VACCINATION = 'CDC TI, Vaccination, with its table of age-appropriate vaccines (ACIP schedules)';
 const TI_POLIO_ADULTS = TI_VACCINATION + '; IPV for unvaccinated or incompletely vaccinated adults in force since 2024-05-01';
-const FORM_INSTRUCTIONS = 'Form Tolv instructions, edition 02/27/26';
+const FORM_INSTRUCTIONS = 'Form Tolv instructions, edition ' + FORM_EDITION;
 
 // Results that count as a test done; "Not required for the age" does not.
 const resultGiven = (value) => value !== '' && value !== 'notRequired';

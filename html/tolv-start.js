@@ -32,6 +32,7 @@ function keepFocusClearOfToolbar(event) {
 }
 
 function initPage() {
+  byId('formEdition').textContent = '(Form Tolv, edition ' + FORM_EDITION + ')';
   fields();
   updateDoseVisibility();
   renderHints();

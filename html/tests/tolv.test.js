@@ -22,7 +22,7 @@ function setFields(win, values) {
 }
 
 function recordText(fields, extra) {
-  return JSON.stringify(Object.assign({ format: 'praxora-tolv-record', version: 1, edition: '02/27/26', fields }, extra));
+  return JSON.stringify(Object.assign({ format: 'praxora-tolv-record', version: 1, edition: FORM_EDITION, fields }, extra));
 }
 
 function isEmpty(value) {
@@ -46,7 +46,9 @@ test('test data round trip through the exchange buffer is identical', (win) => {
 test('record names its format, version and edition and holds every field', (win) => {
   win.fillTestData();
   const record = JSON.parse(win.collectRecord());
-  eq([record.format, record.version, record.edition], ['praxora-tolv-record', 1, '02/27/26']);
+  eq([record.format, record.version, record.edition], ['praxora-tolv-record', 1, FORM_EDITION]);
+  ok(/^\d\d\/\d\d\/\d\d$/.test(FORM_EDITION), 'the build gave an edition: ' + FORM_EDITION);
+  eq(win.document.getElementById('formEdition').textContent, '(Form Tolv, edition ' + FORM_EDITION + ')');
   const names = new Set(controls(win).map((c) => c.name));
   eq(Object.keys(record.fields).sort(), Array.from(names).sort());
   for (const name of names) {
@@ -442,7 +444,7 @@ function checkSheets(win, count, name, aNumber) {
     const footer = sheet.querySelector('.sheet-footer').textContent;
     ok(header.includes(name), where + ' header names the applicant: ' + header);
     ok(header.includes(aNumber), where + ' header has the A-Number: ' + header);
-    ok(footer.includes('Form Tolv Edition 02/27/26'), where + ' footer has the edition: ' + footer);
+    ok(footer.includes('Form Tolv Edition ' + FORM_EDITION), where + ' footer has the edition: ' + footer);
     ok(footer.includes('Page ' + (index + 1) + ' of ' + count), where + ' footer counts pages: ' + footer);
     const body = sheet.querySelector('.sheet-body');
     ok(body.scrollHeight <= body.clientHeight + 1, where + ' content overflows its sheet');

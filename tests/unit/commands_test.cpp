@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/about_box.h"
+#include "app/version.h"
 #include "host/command_link.h"
 #include "host/commands.h"
 #include "tests/unit/view_fixture.h"
@@ -173,8 +174,8 @@ TEST(AboutTextTest, TenLinesWithTheVersionAndTheEdition) {
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(lines[0], "Praxora");
-    EXPECT_EQ(lines[1], "Software Version 3.02");
-    EXPECT_EQ(lines[2], "USCIS Form Tolv Edition 02/27/26");
+    EXPECT_EQ(lines[1], std::string("Software Version ") + version::kAboutVersion);
+    EXPECT_EQ(lines[2], std::string("USCIS Form Tolv Edition ") + version::kFormEdition);
     EXPECT_EQ(lines[3], "");
     EXPECT_EQ(lines[4], "Corvane");
     // "(555) 010-0123": area code in parentheses, a space, three digits, hyphen, four.
