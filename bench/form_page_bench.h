@@ -13,7 +13,7 @@
 
 #include "host/form_engine_window.h"
 #include "host/tolv_view.h"
-#include "tests/engine/engine_wait.h"
+#include "tests/support/engine_wait.h"
 
 namespace praxora::bench {
 

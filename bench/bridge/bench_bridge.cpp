@@ -23,8 +23,8 @@
 #include "host/webkitgtk/extension/utf8_to_utf16.h"
 #include "storage/paths.h"
 #include "storage/utf8_codec.h"
-#include "tests/engine/engine_wait.h"
-#include "tests/fakes/fake_host_ui.h"
+#include "tests/support/engine_wait.h"
+#include "tests/support/fake_host_ui.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "bench/bench_timing.h"
 #include "bench/form_page_bench.h"
 #include "host/tolv_view.h"
-#include "tests/engine/engine_wait.h"
-#include "tests/fakes/fake_host_ui.h"
+#include "tests/support/engine_wait.h"
+#include "tests/support/fake_host_ui.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "bench/timing_engine.h"
 #include "host/tolv_view.h"
 #include "storage/utf8_text_file.h"
-#include "tests/engine/engine_wait.h"
-#include "tests/fakes/fake_host_ui.h"
+#include "tests/support/engine_wait.h"
+#include "tests/support/fake_host_ui.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "host/command_link.h"
 #include "host/form_engine_window.h"
 #include "storage/paths.h"
-#include "tests/engine/engine_wait.h"
+#include "tests/support/engine_wait.h"
 
 namespace praxora::testing {
 

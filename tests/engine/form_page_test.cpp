@@ -9,7 +9,7 @@
 #include "host/commands.h"
 #include "host/tolv_view_window.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/fakes/fake_host_ui.h"
+#include "tests/support/fake_host_ui.h"
 
 namespace praxora::testing {
 namespace {

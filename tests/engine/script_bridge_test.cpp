@@ -6,7 +6,7 @@
 #include "host/tolv_view.h"
 #include "host/webkitgtk/webkit_script_runner.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/fakes/fake_host_ui.h"
+#include "tests/support/fake_host_ui.h"
 
 namespace praxora::testing {
 namespace {

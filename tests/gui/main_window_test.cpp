@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/main_frame.h"
-#include "tests/engine/engine_wait.h"
-#include "tests/engine/page_fields.h"
-#include "tests/fakes/fake_host_ui.h"
+#include "tests/support/engine_wait.h"
+#include "tests/support/fake_host_ui.h"
+#include "tests/support/page_fields.h"
 
 namespace praxora::testing {
 namespace {

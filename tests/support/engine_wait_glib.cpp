@@ -1,7 +1,7 @@
 // Waiting on the GLib main loop that wxGTK and WebKitGTK share.
 #include <glib.h>
 
-#include "tests/engine/engine_wait.h"
+#include "tests/support/engine_wait.h"
 
 namespace praxora::testing {
 

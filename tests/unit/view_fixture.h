@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/tolv_view.h"
-#include "tests/fakes/fake_form_engine.h"
-#include "tests/fakes/fake_host_ui.h"
+#include "tests/support/fake_form_engine.h"
+#include "tests/support/fake_host_ui.h"
 
 namespace praxora::testing {
 
