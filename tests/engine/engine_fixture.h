@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(s_engine, nullptr);
-        s_engine->SetEventSink(&events);
+        s_engine->SetEventSink(&m_events);
     }
     void TearDown() override { s_engine->SetEventSink(nullptr); }
 
@@ -63,12 +63,12 @@ protected:
 
     // Loads a fixture page and waits for its document-complete event.
     void Load(const std::string& page) {
-        events = RecordingEvents{};
+        m_events = RecordingEvents{};
         Engine().Navigate(FixturePageUrl(page));
-        ASSERT_TRUE(RunLoopUntil([&] { return events.completed > 0; }, 15s)) << page;
+        ASSERT_TRUE(RunLoopUntil([&] { return m_events.completed > 0; }, 15s)) << page;
     }
 
-    RecordingEvents events;
+    RecordingEvents m_events;
     static inline wxFrame* s_frame = nullptr;
     static inline CFormEngineWindow* s_engine = nullptr;
 };

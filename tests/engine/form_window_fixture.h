@@ -25,27 +25,28 @@ protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "praxora-engine-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        frame = new wxFrame(nullptr, wxID_ANY, "form window test");
-        window = new CTolvViewWindow(frame, ui, EngineOptions{},
-                                     CTolvView::Options{std::string(PRAXORA_BIN_DIR) + "/praxora"});
-        ASSERT_TRUE(window->IsReady());
-        View().SetDocumentCompleteListener([this](const std::string&) { ++completed; });
-        frame->Show();
+        m_root = mkdtemp(pattern.data());
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        m_frame = new wxFrame(nullptr, wxID_ANY, "form window test");
+        m_window =
+            new CTolvViewWindow(m_frame, m_ui, EngineOptions{},
+                                CTolvView::Options{std::string(PRAXORA_BIN_DIR) + "/praxora"});
+        ASSERT_TRUE(m_window->IsReady());
+        View().SetDocumentCompleteListener([this](const std::string&) { ++m_completed; });
+        m_frame->Show();
         View().OnInitialUpdate();
         WaitForDocuments(1);
     }
     void TearDown() override {
-        frame->Destroy();
+        m_frame->Destroy();
         RunLoopFor(50ms);
         unsetenv("XDG_DATA_HOME");
-        std::filesystem::remove_all(root);
+        std::filesystem::remove_all(m_root);
     }
 
-    CTolvView& View() { return window->View(); }
+    CTolvView& View() { return m_window->View(); }
     void WaitForDocuments(int count) {
-        ASSERT_TRUE(RunLoopUntil([&] { return completed >= count; }, 15s));
+        ASSERT_TRUE(RunLoopUntil([&] { return m_completed >= count; }, 15s));
     }
     // The page's value of a field, read back through the buffer.
     std::string Field(const std::string& name) { return ReadPageField(View(), name); }
@@ -54,18 +55,18 @@ protected:
                                      value + "';"));
     }
     void AnswerFile(const std::filesystem::path& path) {
-        ui.fileAnswers.push_back(FileDialogChoice{path.string(), 0});
+        m_ui.fileAnswers.push_back(FileDialogChoice{path.string(), 0});
     }
     static std::string ReadBytes(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::filesystem::path root;
-    FakeHostUi ui;
-    wxFrame* frame = nullptr;
-    CTolvViewWindow* window = nullptr;
-    int completed = 0;
+    std::filesystem::path m_root;
+    FakeHostUi m_ui;
+    wxFrame* m_frame = nullptr;
+    CTolvViewWindow* m_window = nullptr;
+    int m_completed = 0;
 };
 
 }  // namespace praxora::testing

@@ -59,7 +59,7 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
 
     std::string pdfPath;
     bool paged = false;
-    ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
         pdfPath = path;
         const PdfFacts pdf = ReadPdf(path);
         EXPECT_EQ(pdf.pages, std::stoi(sheets));
@@ -70,7 +70,7 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
 
         auto document = OpenPdfDocument(path);
         ASSERT_NE(document, nullptr);
-        auto* dialog = new CPrintPreviewDialog(frame, std::move(document), {});
+        auto* dialog = new CPrintPreviewDialog(m_frame, std::move(document), {});
         dialog->Show();
         RunLoopFor(200ms);
         EXPECT_EQ(dialog->CurrentPage(), 0);

@@ -32,8 +32,8 @@ TEST_F(PrivacyTest, NoRequestOfThePageReachesAServer) {
 TEST_F(PrivacyTest, CommandLinksStillReachTheHostBehindTheFilter) {
     Load("network.html");
     ASSERT_TRUE(Engine().RunScript("window.location.href='tolv:about';"));
-    ASSERT_TRUE(RunLoopUntil([&] { return !events.commandLinks.empty(); }, 5s));
-    EXPECT_EQ(events.commandLinks[0], "tolv:about");
+    ASSERT_TRUE(RunLoopUntil([&] { return !m_events.commandLinks.empty(); }, 5s));
+    EXPECT_EQ(m_events.commandLinks[0], "tolv:about");
 }
 
 TEST(ConsoleTest, ConsoleMessagesOfThePageAreNotEchoed) {

@@ -17,30 +17,30 @@ TEST_F(RecordsEngineTest, SavedRecordOpensBackAndDefaultsFollowTheirRules) {
     SetField("applicant.familyName", "Zoë Ünal");
     SetField("surgeon.familyName", "Ada");
     View().SaveSurgeonDefaults();
-    ASSERT_TRUE(ui.errors.empty());
+    ASSERT_TRUE(m_ui.errors.empty());
 
-    const fs::path first = root / "first.tolv";
+    const fs::path first = m_root / "first.tolv";
     AnswerFile(first);
     View().SaveRecord(false);
     ASSERT_TRUE(fs::exists(first));
     EXPECT_EQ(ReadBytes(first).substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_EQ(ui.titles.back(), "Praxora - first.tolv");
+    EXPECT_EQ(m_ui.titles.back(), "Praxora - first.tolv");
 
     View().NewRecord();
     EXPECT_EQ(Field("applicant.familyName"), "");
     EXPECT_EQ(Field("surgeon.familyName"), "Ada") << "New applies the saved defaults";
-    EXPECT_EQ(ui.titles.back(), "Praxora");
+    EXPECT_EQ(m_ui.titles.back(), "Praxora");
 
     // Other defaults now; opening must keep the record's own surgeon.
     SetField("surgeon.familyName", "Zed");
     View().SaveSurgeonDefaults();
     AnswerFile(first);
     View().OpenRecord();
-    ASSERT_TRUE(ui.errors.empty());
+    ASSERT_TRUE(m_ui.errors.empty());
     EXPECT_EQ(Field("applicant.familyName"), "Zoë Ünal");
     EXPECT_EQ(Field("surgeon.familyName"), "Ada") << "Open applied the defaults";
 
-    const fs::path second = root / "second.tolv";
+    const fs::path second = m_root / "second.tolv";
     AnswerFile(second);
     View().SaveRecord(true);
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
@@ -51,15 +51,15 @@ TEST_F(RecordsEngineTest, SavedRecordOpensBackAndDefaultsFollowTheirRules) {
     WaitForDocuments(2);
     EXPECT_EQ(Field("surgeon.familyName"), "Zed");
     EXPECT_EQ(Field("applicant.familyName"), "");
-    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_TRUE(m_ui.errors.empty());
 }
 
 TEST_F(RecordsEngineTest, FileThePageCannotReadIsNotBound) {
-    const fs::path notARecord = root / "notes.json";
+    const fs::path notARecord = m_root / "notes.json";
     std::ofstream(notARecord) << "{\"hello\": 1}";
     AnswerFile(notARecord);
     View().OpenRecord();
-    EXPECT_EQ(ui.errors, std::vector<std::string>{"Could not open the selected patient record."});
+    EXPECT_EQ(m_ui.errors, std::vector<std::string>{"Could not open the selected patient record."});
     EXPECT_EQ(View().CurrentPath(), "");
 }
 

@@ -15,15 +15,15 @@ class ScriptBridgeTest : public EngineTest {
 protected:
     void LoadWithView(const std::string& page) {
         Load(page);
-        view = std::make_unique<CTolvView>(Engine(), ui);
+        m_view = std::make_unique<CTolvView>(Engine(), m_ui);
     }
     void TearDown() override {
-        view.reset();
+        m_view.reset();
         EngineTest::TearDown();
     }
 
-    FakeHostUi ui;
-    std::unique_ptr<CTolvView> view;
+    FakeHostUi m_ui;
+    std::unique_ptr<CTolvView> m_view;
 };
 
 struct TextCase {
@@ -42,9 +42,9 @@ class BufferRoundTripTest : public ScriptBridgeTest,
 TEST_P(BufferRoundTripTest, TextComesBackExactly) {
     const TextCase& c = GetParam();
     LoadWithView("buffer.html");
-    ASSERT_TRUE(view->SetNativeBuffer(c.text));
+    ASSERT_TRUE(m_view->SetNativeBuffer(c.text));
     std::string back = "stale";
-    ASSERT_TRUE(view->GetNativeBuffer(back));
+    ASSERT_TRUE(m_view->GetNativeBuffer(back));
     EXPECT_EQ(back.size(), c.expected.size());
     EXPECT_TRUE(back == c.expected);
 }
@@ -75,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScriptBridgeTest, PageSeesTheTextAsWritten) {
     LoadWithView("buffer.html");
-    ASSERT_TRUE(view->SetNativeBuffer("é😀"));
+    ASSERT_TRUE(m_view->SetNativeBuffer("é😀"));
     // Three UTF-16 units: é, then the emoji's surrogate pair.
-    EXPECT_TRUE(view->RunScript(
+    EXPECT_TRUE(m_view->RunScript(
         "var v=document.getElementById('nativeBuffer').value;"
         "if(v.length!==3||v.codePointAt(1)!==0x1F600)throw new Error('wrong text');"));
 }
@@ -85,10 +85,10 @@ TEST_F(ScriptBridgeTest, PageSeesTheTextAsWritten) {
 TEST_F(ScriptBridgeTest, PageWrittenTextReachesTheHost) {
     LoadWithView("buffer.html");
     ASSERT_TRUE(
-        view->RunScript("document.getElementById('nativeBuffer').value='"
-                        "line1\\n\\u00e9\\ud83d\\ude00\\u0000cut';"));
+        m_view->RunScript("document.getElementById('nativeBuffer').value='"
+                          "line1\\n\\u00e9\\ud83d\\ude00\\u0000cut';"));
     std::string text;
-    ASSERT_TRUE(view->GetNativeBuffer(text));
+    ASSERT_TRUE(m_view->GetNativeBuffer(text));
     EXPECT_EQ(text, "line1\né😀");
 }
 
@@ -105,7 +105,7 @@ class RunScriptTest : public ScriptBridgeTest, public ::testing::WithParamInterf
 
 TEST_P(RunScriptTest, TrueExactlyWhenTheScriptRanWithoutThrowing) {
     LoadWithView("buffer.html");
-    EXPECT_EQ(view->RunScript(GetParam().script), GetParam().succeeds);
+    EXPECT_EQ(m_view->RunScript(GetParam().script), GetParam().succeeds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, RunScriptTest,
@@ -118,10 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RunScriptTest,
 
 TEST_F(ScriptBridgeTest, BufferKeepsItsValueAfterAScriptThatFailedToWriteIt) {
     LoadWithView("buffer.html");
-    ASSERT_TRUE(view->SetNativeBuffer("kept"));
-    EXPECT_FALSE(view->RunScript("document.getElementById('nativeBuffer').value=collectRecord();"));
+    ASSERT_TRUE(m_view->SetNativeBuffer("kept"));
+    EXPECT_FALSE(
+        m_view->RunScript("document.getElementById('nativeBuffer').value=collectRecord();"));
     std::string text;
-    ASSERT_TRUE(view->GetNativeBuffer(text));
+    ASSERT_TRUE(m_view->GetNativeBuffer(text));
     EXPECT_EQ(text, "kept");
 }
 
@@ -143,11 +144,11 @@ TEST_P(BufferElementTest, OnlyATextareaServesAsTheBuffer) {
     const ElementCase& c = GetParam();
     LoadWithView(c.page);
     BufferElementInfo element;
-    EXPECT_EQ(view->GetNativeBufferElement(&element), c.status);
+    EXPECT_EQ(m_view->GetNativeBufferElement(&element), c.status);
     EXPECT_EQ(element.isTextArea, c.isTextArea);
-    EXPECT_EQ(view->SetNativeBuffer("written"), c.accessible);
+    EXPECT_EQ(m_view->SetNativeBuffer("written"), c.accessible);
     std::string text = "held before";
-    EXPECT_EQ(view->GetNativeBuffer(text), c.accessible);
+    EXPECT_EQ(m_view->GetNativeBuffer(text), c.accessible);
     EXPECT_EQ(text, c.accessible ? "written" : "");
 }
 
@@ -164,14 +165,14 @@ TEST_F(ScriptBridgeTest, PageThatNeverAnswersFailsTheCallAndTheHostGoesOn) {
     LoadWithView("buffer.html");
     WebKitScriptRunner::SetTimeoutForTesting(500);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(view->RunScript("var t=Date.now();while(Date.now()-t<3000){}"));
+    EXPECT_FALSE(m_view->RunScript("var t=Date.now();while(Date.now()-t<3000){}"));
     const auto waited = std::chrono::steady_clock::now() - start;
     WebKitScriptRunner::SetTimeoutForTesting(30000);
     EXPECT_LT(waited, 2500ms);
     // Once the page is free again, the bridge works as before.
-    EXPECT_TRUE(view->SetNativeBuffer("after the stall"));
+    EXPECT_TRUE(m_view->SetNativeBuffer("after the stall"));
     std::string text;
-    EXPECT_TRUE(view->GetNativeBuffer(text));
+    EXPECT_TRUE(m_view->GetNativeBuffer(text));
     EXPECT_EQ(text, "after the stall");
 }
 

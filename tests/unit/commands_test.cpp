@@ -25,27 +25,28 @@ class CommandsTest : public ViewFixture {
 protected:
     void SetUp() override {
         ViewFixture::SetUp();
-        WriteDefaults(kBom + pageDefaults);
-        WriteBytes(root / "bound.tolv", kBom + "{}");
-        AnswerFile(root / "bound.tolv");
-        view.OpenRecord();
-        ASSERT_EQ(view.CurrentPath(), (root / "bound.tolv").string());
-        ui = FakeHostUi{};
-        engine.calls.clear();
-        engine.scripts.clear();
+        WriteDefaults(kBom + m_pageDefaults);
+        WriteBytes(m_root / "bound.tolv", kBom + "{}");
+        AnswerFile(m_root / "bound.tolv");
+        m_view.OpenRecord();
+        ASSERT_EQ(m_view.CurrentPath(), (m_root / "bound.tolv").string());
+        m_ui = FakeHostUi{};
+        m_engine.calls.clear();
+        m_engine.scripts.clear();
     }
 
     // What the operation that ran did, in one word; empty when nothing ran.
     std::string Effect() const {
         std::vector<std::string> seen;
         auto ran = [&](const std::string& call) {
-            return std::find(engine.calls.begin(), engine.calls.end(), call) != engine.calls.end();
+            return std::find(m_engine.calls.begin(), m_engine.calls.end(), call) !=
+                   m_engine.calls.end();
         };
         if (ran("newRecord();"))
             seen.push_back("new");
-        if (!ui.fileRequests.empty()) {
-            seen.push_back(ui.fileRequests[0].kind == FileDialogRequest::Kind::Open ? "open"
-                                                                                    : "save-as");
+        if (!m_ui.fileRequests.empty()) {
+            seen.push_back(m_ui.fileRequests[0].kind == FileDialogRequest::Kind::Open ? "open"
+                                                                                      : "save-as");
         } else if (ran(kCollectRecord)) {
             seen.push_back("save");
         }
@@ -59,9 +60,9 @@ protected:
             seen.push_back("defaults-apply");
         if (ran("fillTestData();"))
             seen.push_back("fake");
-        if (ui.aboutBoxes > 0)
+        if (m_ui.aboutBoxes > 0)
             seen.push_back("about");
-        if (ui.closeRequests > 0)
+        if (m_ui.closeRequests > 0)
             seen.push_back("exit");
         std::string effect;
         for (const auto& word : seen) {
@@ -85,7 +86,7 @@ class CommandLinkDispatchTest : public CommandsTest,
                                 public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(CommandLinkDispatchTest, RunsTheNamedOperationOrNothing) {
-    EXPECT_EQ(engine.sink->OnBeforeNavigate(GetParam().url), GetParam().cancelled);
+    EXPECT_EQ(m_engine.sink->OnBeforeNavigate(GetParam().url), GetParam().cancelled);
     EXPECT_EQ(Effect(), GetParam().effect);
 }
 
@@ -117,9 +118,9 @@ class MenuDispatchTest : public CommandsTest, public ::testing::WithParamInterfa
 TEST_P(MenuDispatchTest, EachIdRunsItsOperationOnce) {
     const auto command = CommandForMenuId(GetParam().id);
     ASSERT_TRUE(command.has_value());
-    view.Execute(*command);
+    m_view.Execute(*command);
     EXPECT_EQ(Effect(), GetParam().effect);
-    EXPECT_LE(ui.fileRequests.size(), 1u);
+    EXPECT_LE(m_ui.fileRequests.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, MenuDispatchTest,

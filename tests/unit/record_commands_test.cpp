@@ -38,24 +38,24 @@ class SaveRecordTest : public RecordCommandsTest, public ::testing::WithParamInt
 
 TEST_P(SaveRecordTest, FollowsTheStateTable) {
     const SaveCase& c = GetParam();
-    const fs::path bound = root / "visit-0412.tolv";
-    const fs::path chosen = root / "chosen.tolv";
+    const fs::path bound = m_root / "visit-0412.tolv";
+    const fs::path chosen = m_root / "chosen.tolv";
     WriteBytes(bound, kBom + "earlier");
     if (c.bound) {
         AnswerFile(bound);
-        view.OpenRecord();
-        ASSERT_EQ(view.CurrentPath(), bound.string());
-        ui = FakeHostUi{};
-        engine.calls.clear();
+        m_view.OpenRecord();
+        ASSERT_EQ(m_view.CurrentPath(), bound.string());
+        m_ui = FakeHostUi{};
+        m_engine.calls.clear();
     }
     if (c.dialog == SaveCase::Confirm) {
         AnswerFile(chosen);
     }
-    engine.buffer = "stale text from an earlier operation";
+    m_engine.buffer = "stale text from an earlier operation";
     if (c.fault == SaveCase::CollectFails) {
-        engine.failingScripts.push_back(kCollectRecord);
+        m_engine.failingScripts.push_back(kCollectRecord);
     } else if (c.fault == SaveCase::BufferUnreadable) {
-        engine.bufferIsTextArea = false;
+        m_engine.bufferIsTextArea = false;
     } else if (c.fault == SaveCase::WriteFails) {
         fs::create_directory(chosen);  // a folder cannot be replaced by a record
         if (c.bound) {
@@ -63,31 +63,32 @@ TEST_P(SaveRecordTest, FollowsTheStateTable) {
             fs::create_directory(bound);
         }
     }
-    const std::string pathBefore = view.CurrentPath();
+    const std::string pathBefore = m_view.CurrentPath();
 
-    view.SaveRecord(c.saveAs);
+    m_view.SaveRecord(c.saveAs);
 
-    EXPECT_EQ(ui.fileRequests.size(), c.dialogShown ? 1u : 0u);
+    EXPECT_EQ(m_ui.fileRequests.size(), c.dialogShown ? 1u : 0u);
     if (std::string(c.error).empty()) {
-        EXPECT_TRUE(ui.errors.empty());
+        EXPECT_TRUE(m_ui.errors.empty());
     } else {
-        EXPECT_EQ(ui.errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(m_ui.errors, std::vector<std::string>{c.error});
     }
     const std::string boundAfter = c.boundAfter;
     if (boundAfter.empty()) {
-        EXPECT_EQ(view.CurrentPath(), pathBefore);
-        EXPECT_TRUE(ui.titles.empty()) << "the title changed";
-        EXPECT_EQ(std::count(engine.scripts.begin(), engine.scripts.end(), kRecordSavedToast), 0);
+        EXPECT_EQ(m_view.CurrentPath(), pathBefore);
+        EXPECT_TRUE(m_ui.titles.empty()) << "the title changed";
+        EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kRecordSavedToast),
+                  0);
         if (c.fault != SaveCase::WriteFails) {
             EXPECT_EQ(ReadBytes(bound), kBom + "earlier");
             EXPECT_FALSE(fs::exists(chosen));
         }
     } else {
-        const fs::path target = root / boundAfter;
-        EXPECT_EQ(view.CurrentPath(), target.string());
-        EXPECT_EQ(ReadBytes(target), kBom + pageRecord);
-        EXPECT_EQ(ui.titles, std::vector<std::string>{"Praxora - " + boundAfter});
-        EXPECT_EQ(engine.scripts.back(), kRecordSavedToast);
+        const fs::path target = m_root / boundAfter;
+        EXPECT_EQ(m_view.CurrentPath(), target.string());
+        EXPECT_EQ(ReadBytes(target), kBom + m_pageRecord);
+        EXPECT_EQ(m_ui.titles, std::vector<std::string>{"Praxora - " + boundAfter});
+        EXPECT_EQ(m_engine.scripts.back(), kRecordSavedToast);
         if (target != bound) {
             EXPECT_EQ(ReadBytes(bound), kBom + "earlier") << "Save As changed the earlier file";
         }
@@ -121,20 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
     NamedCase());
 
 TEST_F(RecordCommandsTest, EmptyBufferSavesTheMarkAlone) {
-    pageRecord.clear();
-    AnswerFile(root / "empty.tolv");
-    view.SaveRecord(false);
-    EXPECT_EQ(ReadBytes(root / "empty.tolv"), kBom);
-    EXPECT_EQ(engine.scripts.back(), kRecordSavedToast);
+    m_pageRecord.clear();
+    AnswerFile(m_root / "empty.tolv");
+    m_view.SaveRecord(false);
+    EXPECT_EQ(ReadBytes(m_root / "empty.tolv"), kBom);
+    EXPECT_EQ(m_engine.scripts.back(), kRecordSavedToast);
 }
 
 TEST_F(RecordCommandsTest, SaveDialogProposesTheNameInThePatientsFolderEveryTime) {
-    AnswerFile(root / "first.tolv");
-    view.SaveRecord(false);
-    AnswerFile(root / "second.tolv");
-    view.SaveRecord(true);
-    ASSERT_EQ(ui.fileRequests.size(), 2u);
-    for (const FileDialogRequest& request : ui.fileRequests) {
+    AnswerFile(m_root / "first.tolv");
+    m_view.SaveRecord(false);
+    AnswerFile(m_root / "second.tolv");
+    m_view.SaveRecord(true);
+    ASSERT_EQ(m_ui.fileRequests.size(), 2u);
+    for (const FileDialogRequest& request : m_ui.fileRequests) {
         EXPECT_EQ(request.kind, FileDialogRequest::Kind::Save);
         EXPECT_EQ(request.initialFolder, PatientsFolder().string());
         EXPECT_EQ(request.proposedName, "Tolv-Patient.tolv");
@@ -157,10 +158,10 @@ class SavedNameTest : public RecordCommandsTest,
                       public ::testing::WithParamInterface<ExtensionCase> {};
 
 TEST_P(SavedNameTest, TypedNameWithoutExtensionGetsTheSelectedFiltersOne) {
-    AnswerFile(root / GetParam().typed, GetParam().filterIndex);
-    view.SaveRecord(false);
-    EXPECT_EQ(view.CurrentPath(), (root / GetParam().saved).string());
-    EXPECT_TRUE(fs::exists(root / GetParam().saved));
+    AnswerFile(m_root / GetParam().typed, GetParam().filterIndex);
+    m_view.SaveRecord(false);
+    EXPECT_EQ(m_view.CurrentPath(), (m_root / GetParam().saved).string());
+    EXPECT_TRUE(fs::exists(m_root / GetParam().saved));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SavedNameTest,
@@ -185,16 +186,16 @@ class OpenRecordTest : public RecordCommandsTest, public ::testing::WithParamInt
 
 TEST_P(OpenRecordTest, BindsOnlyWhatWasReadAndLoaded) {
     const OpenCase& c = GetParam();
-    WriteDefaults(kBom + pageDefaults);
-    const fs::path earlier = root / "earlier.tolv";
+    WriteDefaults(kBom + m_pageDefaults);
+    const fs::path earlier = m_root / "earlier.tolv";
     WriteBytes(earlier, kBom + "earlier");
     AnswerFile(earlier);
-    view.OpenRecord();
-    ui = FakeHostUi{};
-    engine.calls.clear();
-    engine.scripts.clear();
+    m_view.OpenRecord();
+    m_ui = FakeHostUi{};
+    m_engine.calls.clear();
+    m_engine.scripts.clear();
 
-    fs::path file = root / (c.file == OpenCase::JsonRecord ? "visit.json" : "visit-0412.tolv");
+    fs::path file = m_root / (c.file == OpenCase::JsonRecord ? "visit.json" : "visit-0412.tolv");
     switch (c.file) {
         case OpenCase::Cancel:
         case OpenCase::Missing:
@@ -207,7 +208,7 @@ TEST_P(OpenRecordTest, BindsOnlyWhatWasReadAndLoaded) {
             break;
         case OpenCase::PageRefuses:
             WriteBytes(file, kBom + "not a record");
-            engine.failingScripts.push_back(kLoadRecord);
+            m_engine.failingScripts.push_back(kLoadRecord);
             break;
         case OpenCase::Record:
         case OpenCase::JsonRecord:
@@ -218,10 +219,10 @@ TEST_P(OpenRecordTest, BindsOnlyWhatWasReadAndLoaded) {
         AnswerFile(file);
     }
 
-    view.OpenRecord();
+    m_view.OpenRecord();
 
-    ASSERT_EQ(ui.fileRequests.size(), 1u);
-    const FileDialogRequest& request = ui.fileRequests[0];
+    ASSERT_EQ(m_ui.fileRequests.size(), 1u);
+    const FileDialogRequest& request = m_ui.fileRequests[0];
     EXPECT_EQ(request.kind, FileDialogRequest::Kind::Open);
     EXPECT_EQ(request.initialFolder, PatientsFolder().string());
     EXPECT_EQ(request.proposedName, "");
@@ -229,25 +230,26 @@ TEST_P(OpenRecordTest, BindsOnlyWhatWasReadAndLoaded) {
     EXPECT_EQ(request.filters[0].patterns, "*.tolv;*.json");
     EXPECT_EQ(request.filters[1].description, "All Files (*.*)");
     // Opening never applies the defaults.
-    EXPECT_EQ(std::count(engine.scripts.begin(), engine.scripts.end(), kApplyDefaults), 0);
+    EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kApplyDefaults), 0);
 
     if (c.opens) {
-        EXPECT_TRUE(ui.errors.empty());
-        EXPECT_EQ(view.CurrentPath(), file.string());
-        EXPECT_EQ(ui.titles, std::vector<std::string>{"Praxora - " + file.filename().string()});
-        EXPECT_EQ(engine.calls, (std::vector<std::string>{"write:{\"name\":\"Zoë\"}", kLoadRecord,
-                                                          kRecordOpenedToast}));
+        EXPECT_TRUE(m_ui.errors.empty());
+        EXPECT_EQ(m_view.CurrentPath(), file.string());
+        EXPECT_EQ(m_ui.titles, std::vector<std::string>{"Praxora - " + file.filename().string()});
+        EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"write:{\"name\":\"Zoë\"}", kLoadRecord,
+                                                            kRecordOpenedToast}));
     } else {
-        EXPECT_EQ(view.CurrentPath(), earlier.string());
-        EXPECT_TRUE(ui.titles.empty());
-        EXPECT_EQ(std::count(engine.scripts.begin(), engine.scripts.end(), kRecordOpenedToast), 0);
+        EXPECT_EQ(m_view.CurrentPath(), earlier.string());
+        EXPECT_TRUE(m_ui.titles.empty());
+        EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kRecordOpenedToast),
+                  0);
         const bool refusedByPage = c.file == OpenCase::PageRefuses;
-        EXPECT_EQ(ui.errors.size(), c.file == OpenCase::Cancel ? 0u : 1u);
-        if (!ui.errors.empty()) {
-            EXPECT_EQ(ui.errors[0], "Could not open the selected patient record.");
+        EXPECT_EQ(m_ui.errors.size(), c.file == OpenCase::Cancel ? 0u : 1u);
+        if (!m_ui.errors.empty()) {
+            EXPECT_EQ(m_ui.errors[0], "Could not open the selected patient record.");
         }
         // The form is touched only when the file could be read.
-        EXPECT_EQ(!engine.calls.empty(), refusedByPage);
+        EXPECT_EQ(!m_engine.calls.empty(), refusedByPage);
     }
 }
 
@@ -263,34 +265,34 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenRecordTest,
                          NamedCase());
 
 TEST_F(RecordCommandsTest, JsonRecordOpenedIsSavedBackToTheSamePath) {
-    const fs::path file = root / "visit.json";
+    const fs::path file = m_root / "visit.json";
     WriteBytes(file, "{}");  // without the mark, as another program may write it
     AnswerFile(file);
-    view.OpenRecord();
-    view.SaveRecord(false);
-    EXPECT_EQ(ui.fileRequests.size(), 1u);
-    EXPECT_EQ(ReadBytes(file), kBom + pageRecord);
+    m_view.OpenRecord();
+    m_view.SaveRecord(false);
+    EXPECT_EQ(m_ui.fileRequests.size(), 1u);
+    EXPECT_EQ(ReadBytes(file), kBom + m_pageRecord);
 }
 
 // --- New ---------------------------------------------------------------------------
 
 TEST_F(RecordCommandsTest, NewUnbindsAppliesTheDefaultsSilentlyAndAsksNothing) {
-    const fs::path file = root / "visit-0412.tolv";
+    const fs::path file = m_root / "visit-0412.tolv";
     WriteBytes(file, kBom + "{}");
     AnswerFile(file);
-    view.OpenRecord();
-    WriteDefaults(kBom + pageDefaults);
-    ui = FakeHostUi{};
-    engine.calls.clear();
+    m_view.OpenRecord();
+    WriteDefaults(kBom + m_pageDefaults);
+    m_ui = FakeHostUi{};
+    m_engine.calls.clear();
 
-    view.NewRecord();
+    m_view.NewRecord();
 
-    EXPECT_EQ(engine.calls,
-              (std::vector<std::string>{"newRecord();", "write:" + pageDefaults, kApplyDefaults}));
-    EXPECT_EQ(view.CurrentPath(), "");
-    EXPECT_EQ(ui.titles, std::vector<std::string>{"Praxora"});
-    EXPECT_TRUE(ui.errors.empty());
-    EXPECT_TRUE(ui.fileRequests.empty());
+    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"newRecord();", "write:" + m_pageDefaults,
+                                                        kApplyDefaults}));
+    EXPECT_EQ(m_view.CurrentPath(), "");
+    EXPECT_EQ(m_ui.titles, std::vector<std::string>{"Praxora"});
+    EXPECT_TRUE(m_ui.errors.empty());
+    EXPECT_TRUE(m_ui.fileRequests.empty());
 }
 
 }  // namespace

@@ -53,9 +53,9 @@ TEST_P(ApplyDefaultsTest, AppliesWhatCanBeReadAndIsSilentOtherwise) {
             WriteDefaults(kBom + "{\"surgeon.name\":\"Dr. Ada\"}");
             break;
     }
-    view.ApplySurgeonDefaults(c.announce);
-    EXPECT_EQ(engine.calls, c.calls);
-    EXPECT_TRUE(ui.errors.empty());
+    m_view.ApplySurgeonDefaults(c.announce);
+    EXPECT_EQ(m_engine.calls, c.calls);
+    EXPECT_TRUE(m_ui.errors.empty());
 }
 
 const std::string kApply = kApplyDefaults;
@@ -80,13 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SurgeonDefaultsTest, SaveCreatesTheDataFolderAndReplacesTheFileWhole) {
     ASSERT_FALSE(fs::exists(DataFolder()));
-    view.SaveSurgeonDefaults();
-    EXPECT_EQ(ReadBytes(DefaultsFile()), kBom + pageDefaults);
-    pageDefaults = "{}";
-    view.SaveSurgeonDefaults();
+    m_view.SaveSurgeonDefaults();
+    EXPECT_EQ(ReadBytes(DefaultsFile()), kBom + m_pageDefaults);
+    m_pageDefaults = "{}";
+    m_view.SaveSurgeonDefaults();
     EXPECT_EQ(ReadBytes(DefaultsFile()), kBom + "{}");
-    EXPECT_EQ(engine.scripts.back(), kDefaultsSaved);
-    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(m_engine.scripts.back(), kDefaultsSaved);
+    EXPECT_TRUE(m_ui.errors.empty());
 }
 
 struct SaveFault {
@@ -100,22 +100,22 @@ class SaveDefaultsFailureTest : public SurgeonDefaultsTest,
 TEST_P(SaveDefaultsFailureTest, ShowsTheMessageAndKeepsTheEarlierDefaults) {
     WriteDefaults(kBom + "earlier");
     // The buffer still holds a patient's record from an earlier Save.
-    engine.buffer = pageRecord;
+    m_engine.buffer = m_pageRecord;
     switch (GetParam().fault) {
         case SaveFault::CollectFails:
-            engine.failingScripts.push_back(kCollectDefaults);
+            m_engine.failingScripts.push_back(kCollectDefaults);
             break;
         case SaveFault::BufferUnreadable:
-            engine.hasBufferElement = false;
+            m_engine.hasBufferElement = false;
             break;
         case SaveFault::WriteFails:
             fs::remove(DefaultsFile());
             fs::create_directory(DefaultsFile());
             break;
     }
-    view.SaveSurgeonDefaults();
-    EXPECT_EQ(ui.errors, std::vector<std::string>{kSaveFailed});
-    EXPECT_EQ(std::count(engine.scripts.begin(), engine.scripts.end(), kDefaultsSaved), 0);
+    m_view.SaveSurgeonDefaults();
+    EXPECT_EQ(m_ui.errors, std::vector<std::string>{kSaveFailed});
+    EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kDefaultsSaved), 0);
     if (GetParam().fault != SaveFault::WriteFails) {
         EXPECT_EQ(ReadBytes(DefaultsFile()), kBom + "earlier");
     }
@@ -129,16 +129,16 @@ INSTANTIATE_TEST_SUITE_P(Faults, SaveDefaultsFailureTest,
                          NamedCase());
 
 TEST_F(SurgeonDefaultsTest, EveryCompletedDocumentAppliesThemSilentlyBeforeTheListener) {
-    WriteDefaults(kBom + pageDefaults);
+    WriteDefaults(kBom + m_pageDefaults);
     std::vector<std::string> seenByListener;
-    view.SetDocumentCompleteListener([&](const std::string& url) {
+    m_view.SetDocumentCompleteListener([&](const std::string& url) {
         seenByListener.push_back(url);
-        EXPECT_EQ(engine.calls.back(), kApplyDefaults) << "listener ran before the defaults";
+        EXPECT_EQ(m_engine.calls.back(), kApplyDefaults) << "listener ran before the defaults";
     });
-    engine.sink->OnDocumentComplete("file:///opt/praxora/html/tolv.html");
-    engine.sink->OnDocumentComplete("file:///opt/praxora/html/frame.html");
-    EXPECT_EQ(std::count(engine.scripts.begin(), engine.scripts.end(), kApplyDefaults), 2);
-    EXPECT_EQ(std::count(engine.scripts.begin(), engine.scripts.end(), kDefaultsApplied), 0);
+    m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/tolv.html");
+    m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/frame.html");
+    EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kApplyDefaults), 2);
+    EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kDefaultsApplied), 0);
     EXPECT_EQ(seenByListener.size(), 2u);
 }
 

@@ -114,34 +114,34 @@ TEST(LoadFormPageTest, ExecutableWithoutFolderLoadsNothingAndSaysNothing) {
 
 class ViewTest : public ::testing::Test {
 protected:
-    FakeFormEngine engine;
-    FakeHostUi ui;
-    CTolvView view{engine, ui, CTolvView::Options{std::string("/opt/praxora/praxora")}};
+    FakeFormEngine m_engine;
+    FakeHostUi m_ui;
+    CTolvView m_view{m_engine, m_ui, CTolvView::Options{std::string("/opt/praxora/praxora")}};
 };
 
 TEST_F(ViewTest, GetNativeBufferEmptiesTheTextWhenItFails) {
-    engine.buffer = "kept in the page";
+    m_engine.buffer = "kept in the page";
     std::string text = "held before";
-    engine.bufferIsTextArea = false;
-    EXPECT_FALSE(view.GetNativeBuffer(text));
+    m_engine.bufferIsTextArea = false;
+    EXPECT_FALSE(m_view.GetNativeBuffer(text));
     EXPECT_EQ(text, "");
 
-    engine.bufferIsTextArea = true;
-    EXPECT_TRUE(view.GetNativeBuffer(text));
+    m_engine.bufferIsTextArea = true;
+    EXPECT_TRUE(m_view.GetNativeBuffer(text));
     EXPECT_EQ(text, "kept in the page");
 }
 
 TEST_F(ViewTest, ElementLookupKeepsItsDistinctions) {
     BufferElementInfo element;
-    EXPECT_EQ(view.GetNativeBufferElement(nullptr), ElementLookupStatus::NoPlace);
-    EXPECT_EQ(view.GetNativeBufferElement(&element), ElementLookupStatus::Found);
+    EXPECT_EQ(m_view.GetNativeBufferElement(nullptr), ElementLookupStatus::NoPlace);
+    EXPECT_EQ(m_view.GetNativeBufferElement(&element), ElementLookupStatus::Found);
     EXPECT_TRUE(element.isTextArea);
-    engine.hasBufferElement = false;
-    EXPECT_EQ(view.GetNativeBufferElement(&element), ElementLookupStatus::NotFound);
-    engine.hasDocument = false;
-    EXPECT_EQ(view.GetNativeBufferElement(&element), ElementLookupStatus::NoDocument);
-    EXPECT_FALSE(view.SetNativeBuffer("x"));
-    EXPECT_FALSE(view.RunScript("newRecord();"));
+    m_engine.hasBufferElement = false;
+    EXPECT_EQ(m_view.GetNativeBufferElement(&element), ElementLookupStatus::NotFound);
+    m_engine.hasDocument = false;
+    EXPECT_EQ(m_view.GetNativeBufferElement(&element), ElementLookupStatus::NoDocument);
+    EXPECT_FALSE(m_view.SetNativeBuffer("x"));
+    EXPECT_FALSE(m_view.RunScript("newRecord();"));
 }
 
 struct LinkCase {
@@ -158,10 +158,10 @@ class CommandLinkTest : public ViewTest, public ::testing::WithParamInterface<Li
 
 TEST_P(CommandLinkTest, CancelsCommandLinksAndRunsOnlyExactWords) {
     const LinkCase& c = GetParam();
-    EXPECT_EQ(engine.sink->OnBeforeNavigate(c.url), c.cancelled);
-    const bool ran = !engine.scripts.empty() && engine.scripts[0] == "fillTestData();";
+    EXPECT_EQ(m_engine.sink->OnBeforeNavigate(c.url), c.cancelled);
+    const bool ran = !m_engine.scripts.empty() && m_engine.scripts[0] == "fillTestData();";
     EXPECT_EQ(ran, c.runsFillTestData);
-    EXPECT_LE(engine.scripts.size(), 1u);
+    EXPECT_LE(m_engine.scripts.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,25 +177,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ViewTest, CommandLinkDuringAnOperationRunsAfterIt) {
     // The engine's nested main loop delivers a command link while a script runs.
     bool delivered = false;
-    engine.whileScriptRuns = [&](const std::string&) {
+    m_engine.whileScriptRuns = [&](const std::string&) {
         if (!delivered) {
             delivered = true;
-            EXPECT_TRUE(engine.sink->OnBeforeNavigate("tolv:fake"));
-            EXPECT_EQ(engine.scripts.size(), 1u) << "the command ran inside the operation";
+            EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:fake"));
+            EXPECT_EQ(m_engine.scripts.size(), 1u) << "the command ran inside the operation";
         }
     };
-    view.ExecuteCommand([&] {
-        view.RunScript("newRecord();");
-        view.RunScript("showToast('x');");
+    m_view.ExecuteCommand([&] {
+        m_view.RunScript("newRecord();");
+        m_view.RunScript("showToast('x');");
     });
-    EXPECT_EQ(engine.scripts,
+    EXPECT_EQ(m_engine.scripts,
               (std::vector<std::string>{"newRecord();", "showToast('x');", "fillTestData();"}));
 }
 
 TEST_F(ViewTest, ExitLinkAsksTheWindowToCloseAfterwards) {
-    EXPECT_TRUE(engine.sink->OnBeforeNavigate("tolv:EXIT"));
-    EXPECT_EQ(ui.closeRequests, 1);
-    EXPECT_TRUE(engine.scripts.empty());
+    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:EXIT"));
+    EXPECT_EQ(m_ui.closeRequests, 1);
+    EXPECT_TRUE(m_engine.scripts.empty());
 }
 
 }  // namespace

@@ -51,27 +51,27 @@ protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "praxora-unit-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        savedDataHome = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        engine.onScript = [this](const std::string& script) {
+        m_root = mkdtemp(pattern.data());
+        m_savedDataHome = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        m_engine.onScript = [this](const std::string& script) {
             if (script == kCollectRecord) {
-                engine.buffer = pageRecord;
+                m_engine.buffer = m_pageRecord;
             } else if (script == kCollectDefaults) {
-                engine.buffer = pageDefaults;
+                m_engine.buffer = m_pageDefaults;
             }
         };
     }
     void TearDown() override {
-        if (savedDataHome.empty()) {
+        if (m_savedDataHome.empty()) {
             unsetenv("XDG_DATA_HOME");
         } else {
-            setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+            setenv("XDG_DATA_HOME", m_savedDataHome.c_str(), 1);
         }
-        std::filesystem::remove_all(root);
+        std::filesystem::remove_all(m_root);
     }
 
-    std::filesystem::path DataFolder() const { return root / "data" / "Corvane" / "Praxora"; }
+    std::filesystem::path DataFolder() const { return m_root / "data" / "Corvane" / "Praxora"; }
     std::filesystem::path PatientsFolder() const { return DataFolder() / "Patients"; }
     std::filesystem::path DefaultsFile() const { return DataFolder() / "clinic-defaults.json"; }
     void WriteDefaults(const std::string& bytes) {
@@ -79,16 +79,16 @@ protected:
         WriteBytes(DefaultsFile(), bytes);
     }
     void AnswerFile(const std::filesystem::path& path, size_t filterIndex = 0) {
-        ui.fileAnswers.push_back(FileDialogChoice{path.string(), filterIndex});
+        m_ui.fileAnswers.push_back(FileDialogChoice{path.string(), filterIndex});
     }
 
-    std::filesystem::path root;
-    std::string savedDataHome;
-    std::string pageRecord = "{\"format\":\"praxora-tolv-record\",\"fields\":{\"name\":\"Zoë\"}}";
-    std::string pageDefaults = "{\"surgeon.name\":\"Dr. Ada\"}";
-    FakeFormEngine engine;
-    FakeHostUi ui;
-    CTolvView view{engine, ui, CTolvView::Options{std::string("/opt/praxora/praxora")}};
+    std::filesystem::path m_root;
+    std::string m_savedDataHome;
+    std::string m_pageRecord = "{\"format\":\"praxora-tolv-record\",\"fields\":{\"name\":\"Zoë\"}}";
+    std::string m_pageDefaults = "{\"surgeon.name\":\"Dr. Ada\"}";
+    FakeFormEngine m_engine;
+    FakeHostUi m_ui;
+    CTolvView m_view{m_engine, m_ui, CTolvView::Options{std::string("/opt/praxora/praxora")}};
 };
 
 }  // namespace praxora::testing
