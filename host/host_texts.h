@@ -11,6 +11,11 @@ inline constexpr const char* kTitleSeparator = " - ";
 
 inline constexpr const char* kPageRelativePath = "html/tolv.html";
 
+// The first %s receives the full path that was tested, the second the program file's name.
+inline constexpr const char* kMissingPageFormat =
+    "The Tolv HTML interface could not be found:%n%n%s%n%nRebuild the project so the html folder "
+    "is copied beside %s.";
+
 inline constexpr const char* kCommandLinkScheme = "tolv:";
 
 // Record commands.

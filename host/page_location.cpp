@@ -21,7 +21,8 @@ std::string PagePathForExecutable(const std::string& executablePath) {
 }
 
 std::string MissingPageMessage(const std::string& pagePath, const std::string& executablePath) {
-    return FormatMessageText(texts::kMissingPageFormat, {pagePath, FileNameOf(executablePath)});
+    return FormatMessageText(texts::kMissingPageFormat,
+                             {pagePath, texts::ProgramFileName(executablePath)});
 }
 
 }  // namespace praxora

@@ -1,15 +1,16 @@
 #include "host/platform_texts.h"
+#include "storage/paths.h"
 
 namespace praxora::texts {
 
 const char* const kLineBreak = "\n";
 
-// The program file is named as it runs (praxora, or whatever a developer renamed it to).
-const char* const kMissingPageFormat =
-    "The Tolv HTML interface could not be found:%n%n%s%n%nRebuild the project so the html folder "
-    "is copied beside %s.";
-
 const char* const kEngineUnavailable =
     "The system could not initialize the web engine required by Praxora.";
+
+// As it runs: praxora once installed, or whatever a developer renamed the build to.
+std::string ProgramFileName(const std::string& executablePath) {
+    return FileNameOf(executablePath);
+}
 
 }  // namespace praxora::texts

@@ -4,11 +4,12 @@ namespace praxora::texts {
 
 const char* const kLineBreak = "\r\n";
 
-const char* const kMissingPageFormat =
-    "The Tolv HTML interface could not be found:%n%n%s%n%nRebuild the project so the html folder "
-    "is copied beside Praxora.exe.";
-
 const char* const kEngineUnavailable =
     "Windows could not initialize the browser component required by Praxora.";
+
+// The messages there have always named the installed program file.
+std::string ProgramFileName(const std::string& /*executablePath*/) {
+    return "Praxora.exe";
+}
 
 }  // namespace praxora::texts
