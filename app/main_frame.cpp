@@ -22,8 +22,8 @@ wxIconBundle ProgramIcons() {
     const IconImage* images = IconImages(count);
     for (size_t i = 0; i < count; ++i) {
         wxMemoryInputStream stream(images[i].png, images[i].length);
-        const wxImage image(stream, wxBITMAP_TYPE_PNG);
-        if (image.IsOk()) {
+        wxImage image;
+        if (image.LoadFile(stream, wxBITMAP_TYPE_PNG)) {
             wxIcon icon;
             icon.CopyFromBitmap(wxBitmap(image));
             icons.AddIcon(icon);

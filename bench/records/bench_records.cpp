@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
         size_t bytes;
         int runs;
     };
-    const std::vector<Size> sizes = {{"30 KB", 30 * 1024, 21},
-                                     {"1 MiB", 1024 * 1024, 11},
+    const std::vector<Size> sizes = {{"30 KB", size_t{30} * 1024, 21},
+                                     {"1 MiB", size_t{1024} * 1024, 11},
                                      {"16 MiB", kMaxUtf8TextFileSize - 65536, 7}};
     for (const Size& size : sizes) {
         const fs::path file = root / ("record-" + std::to_string(size.bytes) + ".tolv");

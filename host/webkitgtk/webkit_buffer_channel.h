@@ -4,7 +4,9 @@
 
 #include "host/form_engine.h"
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the library's own name
 typedef struct _WebKitWebContext WebKitWebContext;
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the library's own name
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace praxora {

@@ -1,5 +1,6 @@
 #pragma once
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the library's own name
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace praxora {

@@ -1,6 +1,8 @@
 #pragma once
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the library's own name
 typedef struct _WebKitWebContext WebKitWebContext;
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the library's own name
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace praxora {

@@ -17,17 +17,10 @@ namespace praxora {
 
 namespace {
 
+// The page runner shares these settings; the buffer extension is the program's own.
 void ConfigureContext(WebKitWebContext* context) {
-    // The sandbox must be set before the context starts its first web process.
-    if (!webkit_web_context_get_sandbox_enabled(context)) {
-        webkit_web_context_set_sandbox_enabled(context, TRUE);
-    }
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    ConfigureEngineContext(context);
     LoadBufferExtension(context);
-}
-
-void ConfigureSettings(WebKitWebView* view, const EngineOptions& options) {
-    ConfigureEngineSettings(view, options.developerTools);
 }
 
 gboolean SuppressContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
@@ -46,7 +39,7 @@ public:
         }
         m_view = WEBKIT_WEB_VIEW(m_webView->GetNativeBackend());
         ConfigureContext(webkit_web_view_get_context(m_view));
-        ConfigureSettings(m_view, options);
+        ConfigureEngineSettings(m_view, options.developerTools);
         if (!options.developerTools) {
             g_signal_connect(m_view, "context-menu", G_CALLBACK(SuppressContextMenu), nullptr);
         }

@@ -4,6 +4,7 @@
 
 #include "host/form_engine.h"
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the library's own name
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace praxora {

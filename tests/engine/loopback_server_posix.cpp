@@ -14,11 +14,13 @@ LoopbackServer::LoopbackServer() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(m_socket, 16);
     socklen_t length = sizeof address;
-    getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    // Port() stays 0 when the server could not listen; the test checks it first.
+    if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(m_socket, 16) == 0 &&
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        m_port = ntohs(address.sin_port);
+    }
     m_thread = std::thread([this] { Serve(); });
 }
 

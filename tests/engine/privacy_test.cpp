@@ -16,6 +16,7 @@ class PrivacyTest : public EngineTest {};
 
 TEST_F(PrivacyTest, NoRequestOfThePageReachesAServer) {
     LoopbackServer server;
+    ASSERT_NE(server.Port(), 0) << "the server could not listen";
     ASSERT_TRUE(server.ConnectOnce());
     ASSERT_TRUE(RunLoopUntil([&] { return server.Connections() == 1; }, 2s))
         << "the server does not count connections";

@@ -37,7 +37,7 @@ protected:
         }
     }
     fs::path Leftover(const std::string& name) {
-        const fs::path folder = fs::path(m_base.Path()) / name;
+        fs::path folder = fs::path(m_base.Path()) / name;
         fs::create_directory(folder);
         std::ofstream(folder / "preview.pdf") << "%PDF-1.4 patient data";
         return folder;
