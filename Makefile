@@ -3,7 +3,7 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test test-sanitize build setup bench package test-package clean format
+.PHONY: run test test-sanitize build setup bench package test-package clean format tidy
 
 setup:
 	@scripts/bootstrap
@@ -44,6 +44,11 @@ test-package: package
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# clang-tidy with the repo's .clang-tidy over every C++ source of the build.
+tidy: build
+	git ls-files '*.cpp' | grep -v fuzz_read | sed 's|^|$(CURDIR)/|' | \
+	    xargs run-clang-tidy -p $(BUILD) -quiet -j $$(nproc)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
