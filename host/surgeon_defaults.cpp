@@ -3,7 +3,6 @@
 #include "host/page_contract.h"
 #include "host/tolv_view.h"
 #include "storage/data_folders.h"
-#include "storage/paths.h"
 #include "storage/utf8_text_file.h"
 
 namespace praxora {
@@ -22,12 +21,8 @@ void CTolvView::SaveSurgeonDefaults() {
 
 void CTolvView::ApplySurgeonDefaults(bool bAnnounce) {
     // No defaults yet, or a file that cannot be read: nothing at all, also when asked.
-    const std::string path = GetDefaultsFilePath();
-    if (!PathExists(path)) {
-        return;
-    }
     std::string text;
-    if (!ReadUtf8TextFile(path, text)) {
+    if (!ReadUtf8TextFile(GetDefaultsFilePath(), text)) {
         return;
     }
     SetNativeBuffer(text);

@@ -15,16 +15,8 @@ using EditionEngineTest = FormWindowTest;
 
 TEST_F(EditionEngineTest, PageShowsAndSavesTheEditionTheHostNames) {
     const std::string edition = version::kFormEdition;
-    const auto pageText = [this](const std::string& expression) {
-        EXPECT_TRUE(
-            View().RunScript("document.getElementById('nativeBuffer').value=" + expression + ";"));
-        std::string value;
-        EXPECT_TRUE(View().GetNativeBuffer(value));
-        return value;
-    };
-
-    EXPECT_EQ(pageText("FORM_EDITION"), edition);
-    EXPECT_EQ(pageText("document.getElementById('formEdition').textContent"),
+    EXPECT_EQ(ReadPageValue(View(), "FORM_EDITION"), edition);
+    EXPECT_EQ(ReadPageValue(View(), "document.getElementById('formEdition').textContent"),
               "(Form Tolv, edition " + edition + ")");
 
     ASSERT_TRUE(page::CollectRecordIntoBuffer(View()));
@@ -33,7 +25,7 @@ TEST_F(EditionEngineTest, PageShowsAndSavesTheEditionTheHostNames) {
     EXPECT_NE(record.find("\"edition\": \"" + edition + "\""), std::string::npos) << record;
 
     ASSERT_TRUE(page::PreparePrintPacket(View()));
-    EXPECT_EQ(pageText("document.querySelector('.sheet-edition').textContent"),
+    EXPECT_EQ(ReadPageValue(View(), "document.querySelector('.sheet-edition').textContent"),
               "Form Tolv Edition " + edition);
 }
 

@@ -49,12 +49,9 @@ void SendKey(wxWindow* window, int keyCode) {
 
 TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
     ASSERT_TRUE(View().RunScript("fillTestData();"));
-    ASSERT_TRUE(
-        View().RunScript("preparePrintPacket();"
-                         "document.getElementById('nativeBuffer').value="
-                         "String(document.querySelectorAll('#printPacket .sheet').length);"));
-    std::string sheets;
-    ASSERT_TRUE(View().GetNativeBuffer(sheets));
+    ASSERT_TRUE(View().RunScript("preparePrintPacket();"));
+    const std::string sheets =
+        ReadPageValue(View(), "String(document.querySelectorAll('#printPacket .sheet').length)");
     ASSERT_GE(std::stoi(sheets), 2);
 
     std::string pdfPath;
