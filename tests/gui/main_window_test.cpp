@@ -71,6 +71,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "praxora-gui-XXXXXX").string();
         s_root = mkdtemp(pattern.data());
         setenv("XDG_DATA_HOME", (s_root / "data").c_str(), 1);
+        // Each suite has a window of its own; wait for this one's page, not the last one's.
+        s_completed = 0;
         s_frame = new CMainFrame(s_ui, EngineOptions{});
         ASSERT_TRUE(s_frame->HasView());
         s_ui.SetFrame(s_frame);
@@ -89,9 +91,9 @@ protected:
     void SetUp() override {
         s_ui.Reset();
         // The page's field gets the keyboard focus, as a user's click would give it.
-        ActivateWindow("^Praxora");
+        ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
         s_frame->View().Execute({Operation::NewRecord});
-        FocusField("applicant.familyName");
+        ASSERT_NO_FATAL_FAILURE(FocusField("applicant.familyName"));
         RunLoopFor(300ms);
     }
 
