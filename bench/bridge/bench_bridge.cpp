@@ -129,8 +129,7 @@ void PrintBreakdown(praxora::CTolvView& view, const Transfer& t, const Row& ours
     // Ours in the host: the reply's bytes into the caller's text (read); the check,
     // the NUL search and the copy into the message (write).
     std::string copy;
-    const double hostRead = MedianMilliseconds(
-        [&] { copy.assign(t.text.data(), std::min(t.text.find('\0'), t.text.size())); }, t.runs);
+    const double hostRead = MedianMilliseconds([&] { copy.assign(t.text); }, t.runs);
     const double hostWrite = MedianMilliseconds(
         [&] {
             const size_t size = std::min(t.text.find('\0'), t.text.size());

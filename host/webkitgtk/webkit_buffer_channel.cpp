@@ -3,7 +3,6 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "host/webkitgtk/buffer_messages.h"
@@ -21,31 +20,25 @@ using namespace buffer_messages;
 constexpr const char* kExtensionFolder = PRAXORA_EXTENSION_FOLDER;
 constexpr const char* kConfiguredKey = "praxora-buffer-extension";
 
-// One answer from the extension. It lives on the heap because a call that timed out
-// returns before the engine's callback comes; the callback then frees it.
-struct PendingMessage {
-    bool finished = false;
-    bool abandoned = false;
-    char status = buffer_messages::kFailed;  // from the reply's name
-    GVariant* reply = nullptr;               // the reply's parameters, if any
-    GCancellable* cancellable = g_cancellable_new();
+// One answer from the extension: the status from the reply's name, and its parameters.
+struct PendingMessage : PendingAnswer {
+    char status = buffer_messages::kFailed;
+    GVariant* reply = nullptr;
+    PendingMessage() = default;
+    PendingMessage(const PendingMessage&) = delete;
+    PendingMessage& operator=(const PendingMessage&) = delete;
     ~PendingMessage() {
         if (reply != nullptr) {
             g_variant_unref(reply);
         }
-        g_object_unref(cancellable);
     }
 };
 
 void OnReplied(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* pending = static_cast<PendingMessage*>(data);
     GError* error = nullptr;
     WebKitUserMessage* reply =
         webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (pending->abandoned) {
-        delete pending;
-    } else {
-        pending->finished = true;
+    if (auto* pending = AnswerToFill(static_cast<PendingMessage*>(data))) {
         pending->status =
             StatusOfReplyName(reply != nullptr ? webkit_user_message_get_name(reply) : nullptr);
         GVariant* parameters =
@@ -67,13 +60,7 @@ std::unique_ptr<PendingMessage> Exchange(WebKitWebView* view, const char* name,
     auto* pending = new PendingMessage;
     webkit_web_view_send_message_to_page(view, webkit_user_message_new(name, parameters),
                                          pending->cancellable, OnReplied, pending);
-    IterateMainLoopUntil(pending->finished, timeoutMilliseconds);
-    if (!pending->finished) {
-        pending->abandoned = true;
-        g_cancellable_cancel(pending->cancellable);
-        return nullptr;
-    }
-    return std::unique_ptr<PendingMessage>(pending);
+    return AwaitAnswer(pending, timeoutMilliseconds);
 }
 
 BufferAccess AccessFromStatus(char status) {
@@ -105,12 +92,14 @@ GBytes* TextBytes(const std::string& text) {
         [](gpointer owner) { delete static_cast<std::string*>(owner); }, repaired);
 }
 
-}  // namespace
-
+// The folder of the engine's web-process extension, beside the executable like the
+// page; empty when the executable's path has no folder part.
 std::string ExtensionFolderForExecutable(const std::string& executablePath) {
     const std::string programFolder = RemoveLastComponent(executablePath);
     return programFolder.empty() ? std::string() : JoinPath(programFolder, kExtensionFolder);
 }
+
+}  // namespace
 
 void LoadBufferExtension(WebKitWebContext* context) {
     if (g_object_get_data(G_OBJECT(context), kConfiguredKey) != nullptr) {
@@ -133,13 +122,9 @@ BufferAccess ReadBufferThroughExtension(WebKitWebView* view, std::string& text,
     if (bytes == nullptr) {
         return answer->status == kDone ? BufferAccess::Failed : AccessFromStatus(answer->status);
     }
+    // The extension ends the text at the value's first NUL, as a script string would.
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    // The value may hold NULs; the buffer's text ends at the first of them.
-    const void* nul = size > 0 ? std::memchr(data, '\0', size) : nullptr;
-    if (nul != nullptr) {
-        size = static_cast<gsize>(static_cast<const char*>(nul) - data);
-    }
     text.assign(data != nullptr ? data : "", size);
     g_bytes_unref(bytes);
     return BufferAccess::Done;

@@ -11,10 +11,6 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace praxora {
 
-// The folder of the engine's web-process extension, beside the executable like the
-// page; empty when the executable's path has no folder part.
-std::string ExtensionFolderForExecutable(const std::string& executablePath);
-
 // Makes the context load our extension into its web processes. Must come before the
 // context starts its first one; a second call for the same context changes nothing.
 void LoadBufferExtension(WebKitWebContext* context);

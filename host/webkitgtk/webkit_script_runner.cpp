@@ -25,23 +25,18 @@ constexpr const char* kLookupScript =
     "if(!e)return 'N';"
     "return (e instanceof HTMLTextAreaElement)?'D':'T';})()";
 
-// One answer from the engine. It lives on the heap because a call that timed out
-// returns before the engine's callback comes; the callback then frees it.
-struct PendingCall {
-    bool finished = false;
-    bool abandoned = false;
+// One answer from the engine: whether the script ran, and its text if it gave one.
+struct PendingCall : PendingAnswer {
     bool succeeded = false;
     bool answeredText = false;
     std::string answer;
-    GCancellable* cancellable = g_cancellable_new();
-    ~PendingCall() { g_object_unref(cancellable); }
 };
 
-void StoreAnswer(PendingCall* call, JSCValue* value, GError* error) {
-    if (call->abandoned) {
-        delete call;
-    } else {
-        call->finished = true;
+void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (auto* call = AnswerToFill(static_cast<PendingCall*>(data))) {
         call->succeeded = value != nullptr && error == nullptr;
         if (call->succeeded && jsc_value_is_string(value)) {
             std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), &g_free);
@@ -57,31 +52,12 @@ void StoreAnswer(PendingCall* call, JSCValue* value, GError* error) {
     }
 }
 
-void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    StoreAnswer(static_cast<PendingCall*>(data), value, error);
-}
-
-// Waits for the call's answer. Returns the finished call, or null when it timed out
-// (the call is then abandoned and frees itself when the late answer comes).
-std::unique_ptr<PendingCall> WaitFor(PendingCall* call) {
-    IterateMainLoopUntil(call->finished, g_timeoutMilliseconds);
-    if (!call->finished) {
-        call->abandoned = true;
-        g_cancellable_cancel(call->cancellable);
-        return nullptr;
-    }
-    return std::unique_ptr<PendingCall>(call);
-}
-
 std::unique_ptr<PendingCall> Evaluate(WebKitWebView* view, const char* script, gssize length,
                                       const char* world) {
     auto* call = new PendingCall;
     webkit_web_view_evaluate_javascript(view, script, length, world, nullptr, call->cancellable,
                                         OnEvaluated, call);
-    return WaitFor(call);
+    return AwaitAnswer(call, g_timeoutMilliseconds);
 }
 
 }  // namespace

@@ -167,6 +167,8 @@ TEST_F(ScriptBridgeTest, PageThatNeverAnswersFailsTheCallAndTheHostGoesOn) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_view->RunScript("var t=Date.now();while(Date.now()-t<3000){}"));
     const auto waited = std::chrono::steady_clock::now() - start;
+    // The extension's messages wait for the same busy page: the write is given up too.
+    EXPECT_FALSE(m_view->SetNativeBuffer("during the stall"));
     WebKitScriptRunner::SetTimeoutForTesting(30000);
     EXPECT_LT(waited, 2500ms);
     // Once the page is free again, the bridge works as before.
