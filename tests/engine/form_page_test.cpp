@@ -137,7 +137,7 @@ TEST_P(ReportedLinkTest, NamesTheSameOperationAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PartExamples, ReportedLinkTest,
+    LinkForms, ReportedLinkTest,
     ::testing::Values(ReportedLinkCase{"tolv:save", "save"},
                       ReportedLinkCase{"tolv:save-as", "save-as"},
                       ReportedLinkCase{"TOLV:SAVE-AS", "save-as"},
