@@ -175,6 +175,18 @@ function fieldKind(control) {
   return 'text';
 }
 
+// The value of the field of that name; empty when the page has none.
+function fieldValue(name) {
+  const field = fields().byName.get(name);
+  return field ? readField(field) : '';
+}
+
+// A label's own text, without the hint or the control inside it.
+function labelTextOf(label) {
+  const lt = label.querySelector('.lt');
+  return (lt || label).textContent.trim();
+}
+
 function readField(field) {
   switch (field.kind) {
     case 'checkbox': return field.controls[0].checked;

@@ -41,16 +41,11 @@ function fieldLabel(name) {
   const control = field.controls[0];
   if (field.kind === 'radio') return control.closest('fieldset').querySelector('legend').textContent.trim();
   const label = control.closest('label');
-  const text = label && label.querySelector('.lt');
-  return (text || label || control).textContent.trim();
+  return label ? labelTextOf(label) : control.textContent.trim();
 }
 
 function hintContext() {
-  const { byName } = fields();
-  const value = (name) => {
-    const field = byName.get(name);
-    return field ? readField(field) : '';
-  };
+  const value = fieldValue;
   const dob = parseIsoDate(value('applicant.dateOfBirth'));
   const exam = parseIsoDate(value('summary.examDate'));
   const knowsAge = Boolean(dob && exam && dob <= exam);
@@ -185,6 +180,7 @@ const HINT_KIND_LABELS = {
 };
 
 function renderHints() {
+  clearTimeout(hintsTimer);
   const result = evaluateHints();
   for (const box of document.querySelectorAll('[data-hints]')) {
     const hints = result.bySection[box.dataset.hints] || [];

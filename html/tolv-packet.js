@@ -18,8 +18,7 @@ function displayValue(field) {
 }
 
 function applicantHeader() {
-  const { byName } = fields();
-  const v = (name) => readField(byName.get(name)).trim();
+  const v = (name) => fieldValue(name).trim();
   const given = [v('applicant.givenName'), v('applicant.middleName')].filter(Boolean).join(' ');
   const name = [v('applicant.familyName'), given].filter(Boolean).join(', ');
   return { name: name || '(no name given)', aNumber: v('applicant.aNumber') || 'none' };
@@ -43,11 +42,6 @@ function boxes(items) {
   return span;
 }
 
-function labelTextOf(label) {
-  const lt = label.querySelector('.lt');
-  return (lt || label).textContent.trim();
-}
-
 // Turns a form container into print items: headings, cells (with a span of 1 to 3 columns)
 // and long texts that may need splitting across sheets.
 function printItems(container, items) {
@@ -63,15 +57,13 @@ function printItems(container, items) {
       items.push({ type: 'heading', text: child.querySelector('legend').textContent.trim() });
       printItems(child, items);
       items.push({ type: 'groupEnd' });
-    } else if (child.matches('fieldset.choice')) {
+    } else if (child.matches('fieldset.choice, fieldset.checklist')) {
       const legend = child.querySelector('legend').textContent.trim();
       const options = Array.from(child.querySelectorAll('input'), (c) => [c.closest('label').textContent.trim(), c.checked]);
+      // A checklist takes the whole row; a choice as much as its options need.
       const length = options.reduce((sum, [text]) => sum + text.length, 0);
-      items.push({ type: 'cell', label: legend, node: () => boxes(options), span: length < 30 ? 1 : length < 70 ? 2 : 3 });
-    } else if (child.matches('fieldset.checklist')) {
-      const legend = child.querySelector('legend').textContent.trim();
-      const options = Array.from(child.querySelectorAll('input'), (c) => [c.closest('label').textContent.trim(), c.checked]);
-      items.push({ type: 'cell', label: legend, node: () => boxes(options), span: 3 });
+      const span = child.matches('.checklist') || length >= 70 ? 3 : length < 30 ? 1 : 2;
+      items.push({ type: 'cell', label: legend, node: () => boxes(options), span });
     } else if (child.matches('label.check')) {
       const input = child.querySelector('input');
       items.push({ type: 'cell', label: '', node: () => boxes([[labelTextOf(child), input.checked]]), span: 2 });
@@ -134,13 +126,12 @@ class Pager {
   // when they do not fit even on an empty sheet (they stay placed; the caller may split them).
   place(nodes) {
     if (!this.body) this.newSheet();
-    const contentBefore = this.body.childElementCount;
+    const fresh = this.isFresh();
     for (const node of nodes) this.body.appendChild(node);
     if (!this.overflows()) {
       this.sectionShown = true;
       return true;
     }
-    const fresh = contentBefore === 0 || (this.continuedHere && contentBefore === this.continuationCount);
     if (fresh) {
       this.sectionShown = true;
       return false;
@@ -270,8 +261,7 @@ function vaccineHeaderRow() {
 }
 
 function vaccineRow(vaccine) {
-  const { byName } = fields();
-  const v = (name) => readField(byName.get('vaccination.' + vaccine.key + '.' + name));
+  const v = (name) => fieldValue('vaccination.' + vaccine.key + '.' + name);
   const row = element('div', 'vrow');
   row.appendChild(element('div', 'vcell vname', vaccine.name));
   for (let dose = 1; dose <= DOSES_PER_VACCINE; dose++) {
@@ -289,11 +279,7 @@ function vaccineRow(vaccine) {
 
 // A signer's block: the certification, a ruled line to sign on, the printed name and the date.
 function signatureBlock(holder) {
-  const { byName } = fields();
-  const v = (name) => {
-    const field = byName.get(name);
-    return field ? readField(field).trim() : '';
-  };
+  const v = (name) => fieldValue(name).trim();
   const name = holder.dataset.nameFields.split(' ').map(v).filter(Boolean).join(' ');
   const block = element('div', 'psign');
   block.dataset.signer = holder.dataset.signer;

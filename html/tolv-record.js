@@ -39,11 +39,17 @@ function checkEnvelope(object, formats, what) {
 // ---------------------------------------------------------------------------------------------
 // The host's functions.
 
-function newRecord() {
+// An empty form for a record of its own: no section counts as visited yet, and nothing is
+// kept from an earlier record but what is given.
+function startRecord(fieldsKept = Object.create(null), membersKept = Object.create(null)) {
   clearForm();
   touchedSections = new Set();
-  keptFields = Object.create(null);
-  keptMembers = Object.create(null);
+  keptFields = fieldsKept;
+  keptMembers = membersKept;
+}
+
+function newRecord() {
+  startRecord();
   formChanged();
 }
 
@@ -92,14 +98,12 @@ function loadRecord(text) {
   checkEnvelope(record, [RECORD_FORMAT], 'record');
   const { known, unknown } = checkedFieldValues(record.fields);
 
-  clearForm();
-  for (const [field, value] of known) writeField(field, value);
-  touchedSections = new Set();
-  keptFields = unknown;
-  keptMembers = Object.create(null);
+  const members = Object.create(null);
   for (const key of Object.keys(record)) {
-    if (!['format', 'version', 'edition', 'fields'].includes(key)) keptMembers[key] = record[key];
+    if (!['format', 'version', 'edition', 'fields'].includes(key)) members[key] = record[key];
   }
+  startRecord(unknown, members);
+  for (const [field, value] of known) writeField(field, value);
   formChanged();
 }
 

@@ -38,6 +38,9 @@ const FORM_INSTRUCTIONS = 'Form Tolv instructions, edition ' + FORM_EDITION;
 // Results that count as a test done; "Not required for the age" does not.
 const resultGiven = (value) => value !== '' && value !== 'notRequired';
 
+// The ages for which a test rule of this table is due, so that other rules follow it.
+const dueAges = (id) => HINT_RULES.find((rule) => rule.id === id).ages;
+
 const HINT_RULES = [
   // Tests due for the age.
   {
@@ -203,10 +206,10 @@ const HINT_RULES = [
     skipVaccinationOnly: true,
     check: (c) => {
       const wrong = [];
-      if (c.value('findings.tb.igraResult') === 'notRequired' && c.ageIn([['2y', null]])) wrong.push('the IGRA');
+      if (c.value('findings.tb.igraResult') === 'notRequired' && c.ageIn(dueAges('test.igra'))) wrong.push('the IGRA');
       if (c.value('findings.tb.cxrResult') === 'notRequired' && c.xrayReasons().length) wrong.push('the chest X-ray');
-      if (c.value('findings.syphilis.screenResult') === 'notRequired' && c.ageIn([['18y', '45y']])) wrong.push('the syphilis test');
-      if (c.value('findings.gonorrhea.result') === 'notRequired' && c.ageIn([['18y', '25y']])) wrong.push('the gonorrhea test');
+      if (c.value('findings.syphilis.screenResult') === 'notRequired' && c.ageIn(dueAges('test.syphilis'))) wrong.push('the syphilis test');
+      if (c.value('findings.gonorrhea.result') === 'notRequired' && c.ageIn(dueAges('test.gonorrhea'))) wrong.push('the gonorrhea test');
       return wrong.length ? '"Not required" is recorded for ' + wrong.join(', ') + ', but it is due for this applicant.' : null;
     },
   },

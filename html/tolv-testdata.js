@@ -161,10 +161,7 @@ function testDataValues() {
 }
 
 function fillTestData() {
-  clearForm();
-  touchedSections = new Set();
-  keptFields = Object.create(null);
-  keptMembers = Object.create(null);
+  startRecord();
   const { known } = checkedFieldValues(testDataValues());
   for (const [field, value] of known) writeField(field, value);
   formChanged();
