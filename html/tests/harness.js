@@ -80,13 +80,10 @@ async function runRegisteredTests() {
     win.newRecord();
   }
   lines.push(passed + ' passed, ' + failed + ' failed');
-  let results = document.getElementById('results');
-  if (!results) {
-    results = document.createElement('pre');
-    results.id = 'results';
-    results.hidden = true;
-    document.body.appendChild(results);
-  }
+  const results = document.createElement('pre');
+  results.id = 'results';
+  results.hidden = true;
+  document.body.appendChild(results);
   results.textContent = lines.join('\n');
   results.dataset.state = 'done';
   finalReport = lines.join('\n') + '\n';

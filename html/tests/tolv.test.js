@@ -688,7 +688,7 @@ test('toolbar commands work with Space as buttons do, by the same command link',
 test('dose fields grow as doses are entered; all five stay in the record', (win) => {
   const shown = (key) => Array.from(win.document.querySelectorAll('[data-vaccine="' + key + '"] .dose'))
     .filter((cell) => !cell.hidden && cell.getBoundingClientRect().height > 0).length;
-  for (const vaccine of win.VACCINES || VACCINES) eq(shown(vaccine.key), 1, vaccine.key + ' on a blank form');
+  for (const vaccine of VACCINES) eq(shown(vaccine.key), 1, vaccine.key + ' on a blank form');
   const date = win.document.querySelector('[name="vaccination.polio.dose1.date"]');
   date.value = '1991-01-01';
   date.dispatchEvent(new win.Event('input', { bubbles: true }));
