@@ -80,7 +80,10 @@ TEST_F(ScratchFolderTest, LeftoversOfEndedProcessesAreRemovedOnly) {
     const fs::path ended = Leftover("praxora-scratch-" + std::to_string(child) + "-abcdef");
     const fs::path running = Leftover("praxora-scratch-" + std::to_string(getpid()) + "-abcdef");
     const fs::path unrelated = Leftover("another-program-1-abcdef");
-    fs::create_directory_symlink(unrelated, fs::path(m_base.Path()) / "praxora-scratch-1-link");
+    // Named as an ended process's folder, so only its being a link keeps it.
+    fs::create_directory_symlink(
+        unrelated,
+        fs::path(m_base.Path()) / ("praxora-scratch-" + std::to_string(child) + "-link"));
 
     RemoveLeftoverScratchFolders();
 
