@@ -110,7 +110,9 @@ wxIMPLEMENT_APP_NO_MAIN(praxora::CTolvApp);
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (praxora::ParseCommandLine(arguments).showVersion) {
-        std::cout << praxora::texts::kAppTitle << ' ' << praxora::version::kProgramVersion << '\n';
+        // Flushed before the check, so that a failed write is an error.
+        std::cout << praxora::texts::kAppTitle << ' ' << praxora::version::kProgramVersion
+                  << std::endl;
         return std::cout.good() ? 0 : 1;
     }
     wxDISABLE_DEBUG_SUPPORT();
