@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/main_frame.h"
+#include "storage/data_folders.h"
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/page_fields.h"
@@ -177,11 +178,14 @@ class MenuItemTest : public MainWindowTest, public ::testing::WithParamInterface
 
 TEST_P(MenuItemTest, ReachesItsOperation) {
     const std::string name = GetParam().name;
-    const fs::path defaults = s_root / "data" / "Corvane" / "Praxora" / "clinic-defaults.json";
+    const fs::path defaults = GetDefaultsFilePath();
     if (name == "apply-defaults") {
-        std::ofstream(defaults) << "\xEF\xBB\xBF"
-                                << R"({"format":"praxora-tolv-fields","version":1,)"
-                                << R"("fields":{"surgeon.familyName":"Ada"}})";
+        std::ofstream out(defaults);
+        out << "\xEF\xBB\xBF"
+            << R"({"format":"praxora-tolv-fields","version":1,)"
+            << R"("fields":{"surgeon.familyName":"Ada"}})";
+        out.close();
+        ASSERT_TRUE(out) << defaults;
         ASSERT_TRUE(
             View().RunScript("document.querySelector('[name=\"surgeon.familyName\"]').value='x';"));
     } else if (name == "save-defaults") {
