@@ -1,6 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -14,6 +13,7 @@
 #include "host/form_engine_window.h"
 #include "host/tolv_view.h"
 #include "tests/support/engine_wait.h"
+#include "tests/support/private_data_home.h"
 
 namespace praxora::bench {
 
@@ -29,10 +29,6 @@ public:
         }
         m_started = true;
         wxTheApp->CallOnInit();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "praxora-bench-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
         m_frame = new wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(1280, 1000));
         m_engine = CreateFormEngineWindow(m_frame, EngineOptions{});
         if (!m_engine) {
@@ -46,7 +42,6 @@ public:
         m_engine.reset();
         if (m_started) {
             testing::RunLoopFor(std::chrono::milliseconds(100));
-            std::filesystem::remove_all(m_root);
             wxEntryCleanup();
         }
     }
@@ -56,7 +51,7 @@ public:
     bool Ok() const { return m_engine != nullptr; }
     IFormEngine& Engine() { return *m_engine; }
     wxFrame* Frame() { return m_frame; }
-    const std::filesystem::path& Root() const { return m_root; }
+    const std::filesystem::path& Root() const { return m_home.Root(); }
 
     // Shows the frame, loads the form page into the view and waits until it completed.
     bool LoadPage(CTolvView& view) {
@@ -80,7 +75,7 @@ private:
     };
 
     bool m_started = false;
-    std::filesystem::path m_root;
+    testing::PrivateDataHome m_home;
     wxFrame* m_frame = nullptr;
     std::unique_ptr<CFormEngineWindow> m_engine;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <wx/frame.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/page_fields.h"
+#include "tests/support/private_data_home.h"
 
 namespace praxora::testing {
 
@@ -23,10 +23,6 @@ using namespace std::chrono_literals;
 class FormWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "praxora-engine-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
         m_frame = new wxFrame(nullptr, wxID_ANY, "form window test");
         m_window =
             new CTolvViewWindow(m_frame, m_ui, EngineOptions{},
@@ -40,8 +36,6 @@ protected:
     void TearDown() override {
         m_frame->Destroy();
         RunLoopFor(50ms);
-        unsetenv("XDG_DATA_HOME");
-        std::filesystem::remove_all(m_root);
     }
 
     CTolvView& View() { return m_window->View(); }
@@ -62,7 +56,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::filesystem::path m_root;
+    PrivateDataHome m_home;
+    std::filesystem::path m_root = m_home.Root();
     FakeHostUi m_ui;
     wxFrame* m_frame = nullptr;
     CTolvViewWindow* m_window = nullptr;

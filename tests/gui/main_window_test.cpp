@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "app/main_frame.h"
@@ -15,6 +16,7 @@
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/page_fields.h"
+#include "tests/support/private_data_home.h"
 
 namespace praxora::testing {
 namespace {
@@ -69,9 +71,7 @@ void ActivateWindow(const std::string& titlePattern) {
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "praxora-gui-XXXXXX").string();
-        s_root = mkdtemp(pattern.data());
-        setenv("XDG_DATA_HOME", (s_root / "data").c_str(), 1);
+        s_home.emplace();
         // Each suite has a window of its own; wait for this one's page, not the last one's.
         s_completed = 0;
         s_frame = new CMainFrame(s_ui, EngineOptions{});
@@ -86,7 +86,7 @@ protected:
     static void TearDownTestSuite() {
         s_frame->Destroy();
         RunLoopFor(100ms);
-        fs::remove_all(s_root);
+        s_home.reset();
     }
 
     void SetUp() override {
@@ -129,7 +129,7 @@ protected:
     }
     static void Settle() { RunLoopFor(400ms); }
 
-    static inline fs::path s_root;
+    static inline std::optional<PrivateDataHome> s_home;
     static inline RecordingUi s_ui;
     static inline CMainFrame* s_frame = nullptr;
     static inline int s_completed = 0;
@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, CtrlSInATextFieldSavesAndTypesNothing) {
     Type("Doe");
     Settle();
     ASSERT_EQ(Field("applicant.familyName"), "Doe");
-    const fs::path file = s_root / "doe.tolv";
+    const fs::path file = s_home->Root() / "doe.tolv";
     s_ui.fileAnswers.push_back(FileDialogChoice{file.string(), 0});
     Keys("ctrl+s");
     Settle();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "host/tolv_view.h"
 #include "tests/support/fake_form_engine.h"
 #include "tests/support/fake_host_ui.h"
+#include "tests/support/private_data_home.h"
 
 namespace praxora::testing {
 
@@ -49,11 +49,6 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 class ViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "praxora-unit-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-        m_savedDataHome = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
         m_engine.onScript = [this](const std::string& script) {
             if (script == kCollectRecord) {
                 m_engine.buffer = m_pageRecord;
@@ -61,14 +56,6 @@ protected:
                 m_engine.buffer = m_pageDefaults;
             }
         };
-    }
-    void TearDown() override {
-        if (m_savedDataHome.empty()) {
-            unsetenv("XDG_DATA_HOME");
-        } else {
-            setenv("XDG_DATA_HOME", m_savedDataHome.c_str(), 1);
-        }
-        std::filesystem::remove_all(m_root);
     }
 
     std::filesystem::path DataFolder() const { return m_root / "data" / "Corvane" / "Praxora"; }
@@ -82,8 +69,8 @@ protected:
         m_ui.fileAnswers.push_back(FileDialogChoice{path.string(), filterIndex});
     }
 
-    std::filesystem::path m_root;
-    std::string m_savedDataHome;
+    PrivateDataHome m_home;
+    std::filesystem::path m_root = m_home.Root();
     std::string m_pageRecord = "{\"format\":\"praxora-tolv-record\",\"fields\":{\"name\":\"Zoë\"}}";
     std::string m_pageDefaults = "{\"surgeon.name\":\"Dr. Ada\"}";
     FakeFormEngine m_engine;
