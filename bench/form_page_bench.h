@@ -50,6 +50,7 @@ public:
 
     bool Ok() const { return m_engine != nullptr; }
     IFormEngine& Engine() { return *m_engine; }
+    wxWindow* EngineWindow() { return m_engine->GetWindow(); }
     wxFrame* Frame() { return m_frame; }
     const std::filesystem::path& Root() const { return m_home.Root(); }
 

@@ -3,9 +3,6 @@
 // ours (the web-process extension), the isolated-world scripts the host used before
 // it, and wxWebView::RunScript. Then where the time of a 16 MiB transfer goes.
 #include <webkit2/webkit2.h>
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/webview.h>
 
 #include <algorithm>
@@ -17,7 +14,7 @@
 
 #include "bench/bench_timing.h"
 #include "bench/bridge/isolated_world_buffer.h"
-#include "host/form_engine_window.h"
+#include "bench/form_page_bench.h"
 #include "host/tolv_view.h"
 #include "host/webkitgtk/extension/utf16_to_utf8.h"
 #include "host/webkitgtk/extension/utf8_to_utf16.h"
@@ -30,11 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using praxora::bench::MedianMilliseconds;
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 std::string Filled(const std::string& unit, size_t bytes) {
     std::string text;
@@ -195,27 +187,24 @@ void PrintBreakdown(praxora::CTolvView& view, const Transfer& t, const Row& ours
 int main(int argc, char** argv) {
     using praxora::BufferAccess;
     using praxora::bench::MedianMilliseconds;
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "bench_bridge needs a display (xvfb-run).\n");
+    // Its own data folder too: the view applies the clinic defaults to every page.
+    praxora::bench::FormPageBench session(argc, argv, "bridge benchmark");
+    if (!session.Ok()) {
         return 1;
     }
-    wxTheApp->CallOnInit();
     int status = 0;
     {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "bridge benchmark");
-        auto engine = praxora::CreateFormEngineWindow(frame, praxora::EngineOptions{});
-        frame->Show();
+        session.Frame()->Show();
         praxora::testing::FakeHostUi ui;
-        praxora::CTolvView view(*engine, ui);
+        praxora::CTolvView view(session.Engine(), ui);
         bool loaded = false;
         view.SetDocumentCompleteListener([&](const std::string&) { loaded = true; });
-        engine->Navigate(praxora::FileUrlFromPath(PRAXORA_BENCH_PAGE));
+        session.Engine().Navigate(praxora::FileUrlFromPath(PRAXORA_BENCH_PAGE));
         if (!praxora::testing::RunLoopUntil([&] { return loaded; }, 30s)) {
             std::fprintf(stderr, "the benchmark page did not load\n");
             return 1;
         }
-        auto* webView = static_cast<wxWebView*>(engine->GetWindow());
+        auto* webView = static_cast<wxWebView*>(session.EngineWindow());
         auto* nativeView = WEBKIT_WEB_VIEW(webView->GetNativeBackend());
 
         const Transfer transfers[] = {
@@ -302,8 +291,8 @@ int main(int argc, char** argv) {
             "conversions here on the same text, the rest by difference\n");
         PrintBreakdown(view, transfers[4], sixteen[0]);
         PrintBreakdown(view, transfers[5], sixteen[1]);
-        frame->Destroy();
+        // The engine outlives the view: its events must not reach it.
+        session.Engine().SetEventSink(nullptr);
     }
-    wxEntryCleanup();
     return status;
 }
