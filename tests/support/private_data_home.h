@@ -2,9 +2,10 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace praxora::testing {
@@ -17,8 +18,10 @@ public:
     PrivateDataHome() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "praxora-home-XXXXXX").string();
+        // Without it the user's own data folder would be used: better no run at all.
         if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
+            std::fprintf(stderr, "cannot make a temporary folder from %s\n", pattern.c_str());
+            std::abort();
         }
         m_root = pattern;
         if (const char* earlier = getenv("XDG_DATA_HOME")) {
