@@ -35,25 +35,29 @@ void CTolvView::NewRecord() {
 }
 
 void CTolvView::OpenRecord() {
-    const auto path = ChooseRecordFile(FileDialogRequest::Kind::Open);
-    if (!path) {
-        return;
+    if (const auto path = ChooseRecordFile(FileDialogRequest::Kind::Open)) {
+        OpenRecordFile(*path);
     }
+}
+
+bool CTolvView::OpenRecordFile(const std::string& path) {
     std::string text;
-    if (!ReadUtf8TextFile(*path, text)) {
+    if (!ReadUtf8TextFile(path, text)) {
         m_ui.ShowError(texts::kOpenRecordFailed);
-        return;
+        return false;
     }
-    SetNativeBuffer(text);
-    // A text the page refuses is not bound: a later Save would otherwise overwrite a
-    // file that was picked by mistake.
-    if (!page::LoadRecordFromBuffer(*this)) {
+    // A failed write leaves the previous text in the buffer (after a Save, the last
+    // patient's record): loading that would bind this file to another patient.
+    // A text the page refuses is not bound either: a later Save would otherwise
+    // overwrite a file that was picked by mistake.
+    if (!SetNativeBuffer(text) || !page::LoadRecordFromBuffer(*this)) {
         m_ui.ShowError(texts::kOpenRecordFailed);
-        return;
+        return false;
     }
-    m_strCurrentPath = *path;
+    m_strCurrentPath = path;
     UpdateTitle();
     page::ShowToast(*this, page::Toast::RecordOpened);
+    return true;
 }
 
 void CTolvView::SaveRecord(bool bSaveAs) {

@@ -115,6 +115,10 @@ void CTolvView::ExecuteCommand(CommandQueue::Operation operation) {
     m_queue.Submit(std::move(operation));
 }
 
+void CTolvView::OpenRecordOnceLoaded(const std::string& path) {
+    m_pendingOpenPath = path;
+}
+
 void CTolvView::SetDocumentCompleteListener(std::function<void(const std::string&)> listener) {
     m_documentCompleteListener = std::move(listener);
 }
@@ -135,6 +139,9 @@ void CTolvView::OnDocumentComplete(const std::string& url) {
         // Every completed document gets the saved defaults, silently; the URL is not
         // looked at, so a frame or a reload applies them again.
         ApplySurgeonDefaults(false);
+        if (!m_pendingOpenPath.empty()) {
+            OpenRecordFile(std::exchange(m_pendingOpenPath, std::string()));
+        }
         if (m_documentCompleteListener) {
             m_documentCompleteListener(url);
         }

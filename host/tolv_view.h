@@ -43,6 +43,12 @@ public:
     // Patient records; the window title follows the file the form is bound to.
     void NewRecord();
     void OpenRecord();
+    // Open without the dialog: a dropped file, or one named on the command line. Same
+    // checks, messages, title and toast as OpenRecord. True when the form shows it.
+    bool OpenRecordFile(const std::string& path);
+    // Opens the file with OpenRecordFile once the page has completed its first load,
+    // after the silent defaults (a file named on the command line).
+    void OpenRecordOnceLoaded(const std::string& path);
     void SaveRecord(bool bSaveAs);
     void UpdateTitle();
 
@@ -79,6 +85,9 @@ private:
     Options m_options;
     CommandQueue m_queue;
     std::function<void(const std::string&)> m_documentCompleteListener;
+
+    // A file to open after the page's next completed load; empty when none.
+    std::string m_pendingOpenPath;
 
     // Full path of the record file the form shows; empty while it has none.
     std::string m_strCurrentPath;
