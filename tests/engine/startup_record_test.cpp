@@ -38,9 +38,9 @@ class StartedWindow {
 public:
     explicit StartedWindow(const std::vector<std::string>& arguments) {
         m_frame = new wxFrame(nullptr, wxID_ANY, "startup record test");
-        m_window =
-            new CTolvViewWindow(m_frame, ui, EngineOptions{},
-                                CTolvView::Options{std::string(PRAXORA_BIN_DIR) + "/praxora"});
+        m_window = new CTolvViewWindow(
+            m_frame, ui, EngineOptions{},
+            CTolvView::Options{std::string(PRAXORA_BIN_DIR) + "/praxora", std::nullopt});
         if (!m_window->IsReady()) {
             ADD_FAILURE() << "no engine";
             return;
