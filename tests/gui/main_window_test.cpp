@@ -182,7 +182,7 @@ TEST_P(MenuItemTest, ReachesItsOperation) {
     if (name == "apply-defaults") {
         std::ofstream out(defaults);
         out << "\xEF\xBB\xBF"
-            << R"({"format":"praxora-tolv-fields","version":1,)"
+            << R"({"format":"praxora-tolv-fields","version":1,"prefix":"surgeon.",)"
             << R"("fields":{"surgeon.familyName":"Ada"}})";
         out.close();
         ASSERT_TRUE(out) << defaults;
