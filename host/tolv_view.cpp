@@ -170,6 +170,10 @@ void CTolvView::RequestClose(std::function<void()> destroy) {
     });
 }
 
+void CTolvView::OpenRecordOnceLoaded(const std::string& path) {
+    m_pendingOpenPath = path;
+}
+
 void CTolvView::SetDocumentCompleteListener(std::function<void(const std::string&)> listener) {
     m_documentCompleteListener = std::move(listener);
 }
