@@ -166,6 +166,7 @@ void CTolvView::ExecuteCommand(CommandQueue::Operation operation) {
 void CTolvView::RequestClose(std::function<void()> destroy) {
     m_queue.Close([this, destroy = std::move(destroy)] {
         BringCopyUpToDate();
+        WaitForRecoveryCopy();
         destroy();
     });
 }

@@ -24,7 +24,8 @@ class RecoveryTest : public ViewFixture {
 protected:
     fs::path RecoveryFolder() const { return m_root / "recovery"; }
 
-    std::vector<fs::path> Copies() const {
+    std::vector<fs::path> Copies() {
+        m_view.WaitForRecoveryCopy();
         std::vector<fs::path> copies;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(RecoveryFolder(), error)) {
