@@ -25,7 +25,7 @@ const std::string kMark = "\xEF\xBB\xBF";
 // The full path of a tool, searched where Debian installs them; empty when absent.
 std::string FindTool(const std::string& name) {
     for (const char* folder : {"/usr/bin", "/usr/sbin", "/bin", "/sbin"}) {
-        const std::string path = std::string(folder) + "/" + name;
+        std::string path = std::string(folder) + "/" + name;
         if (access(path.c_str(), X_OK) == 0) {
             return path;
         }

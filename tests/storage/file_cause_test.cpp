@@ -60,14 +60,14 @@ FileCause RunAsNobody(Operation operation, const std::string& path) {
 
 std::string File(const TempFolder& folder, const char* name, mode_t mode,
                  const std::string& content = kMark + "old") {
-    const std::string path = folder / name;
+    std::string path = folder / name;
     WriteRawFile(path, content);
     chmod(path.c_str(), mode);
     return path;
 }
 
 std::string Folder(const TempFolder& folder, const char* name, mode_t mode) {
-    const std::string path = folder / name;
+    std::string path = folder / name;
     mkdir(path.c_str(), mode);
     chmod(path.c_str(), mode);
     return path;
