@@ -427,7 +427,7 @@ void FillIdentity(const struct stat& info, FileIdentity& identity) {
 // away at once: closed first, since shares refuse to remove an open file.
 class StagedFile {
 public:
-    StagedFile(int folder) : m_folder(folder) {}
+    explicit StagedFile(int folder) : m_folder(folder) {}
     ~StagedFile() { Abandon(); }
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
@@ -456,8 +456,10 @@ public:
     int fd() const { return m_fd; }
 
     // Names an unnamed file and closes it; the share may flush on close and report.
-    FileCause NameAndClose() {
+    // link_refused tells that the unnamed file could not be named.
+    FileCause NameAndClose(bool& link_refused) {
         if (m_name.empty() && !LinkUnnamed(m_fd, m_folder, m_name)) {
+            link_refused = true;
             return FolderCauseOf(errno);
         }
         const int fd = std::exchange(m_fd, -1);
@@ -490,6 +492,47 @@ private:
     int m_fd = -1;
     std::string m_name;
 };
+
+// Writes the new file, gives it the replaced file's access and renames it over name.
+// existing is the replaced file's status, null for a new file.
+FileCause WriteAndRename(int folder, const std::string& name, const ByteRun* runs,
+                         std::size_t count, StagingFile staging, const struct stat* existing,
+                         const Attributes& attributes, bool& link_refused) {
+    StagedFile file(folder);
+    if (const FileCause cause = file.Create(staging); cause != FileCause::None) {
+        return cause;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!WriteAll(file.fd(), runs[i].data, runs[i].size)) {
+            return errno == EFBIG ? FileCause::Other : FileCauseOf(errno);
+        }
+    }
+    // Data first, still private; the target's access only once the data is whole. The
+    // folder's flush after the rename makes the mode, the link and the rename durable. A
+    // file system that cannot flush at all says so with EINVAL; the save goes on.
+    if (g_calls.fsync(file.fd()) != 0 && !Unsupported(errno)) {
+        return FileCauseOf(errno);
+    }
+    if (existing != nullptr) {
+        if (const FileCause cause = TakeOverOwnerAndMode(file.fd(), *existing);
+            cause != FileCause::None) {
+            return cause;
+        }
+        if (const FileCause cause = TakeOverAttributes(file.fd(), attributes);
+            cause != FileCause::None) {
+            return cause;
+        }
+    }
+    // Closed before the rename: shares refuse to rename an open file (EBUSY). The name
+    // lives from the link to the rename, with only the close in between.
+    if (const FileCause cause = file.NameAndClose(link_refused); cause != FileCause::None) {
+        return cause;
+    }
+    if (const FileCause cause = file.RenameOver(name); cause != FileCause::None) {
+        return cause;
+    }
+    return FileCause::None;
+}
 
 }  // namespace
 
@@ -539,37 +582,16 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
     }
     SweepLeftovers(folder.get());
 
-    StagedFile file(folder.get());
-    if (const FileCause cause = file.Create(staging); cause != FileCause::None) {
-        return cause;
+    bool link_refused = false;
+    FileCause cause = WriteAndRename(folder.get(), name, runs, count, staging,
+                                     exists ? &existing : nullptr, attributes, link_refused);
+    if (cause != FileCause::None && link_refused) {
+        // An unnamed file that cannot be given a name (a FUSE file system without
+        // links): the whole write again, in a named file.
+        cause = WriteAndRename(folder.get(), name, runs, count, StagingFile::Named,
+                               exists ? &existing : nullptr, attributes, link_refused);
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!WriteAll(file.fd(), runs[i].data, runs[i].size)) {
-            return errno == EFBIG ? FileCause::Other : FileCauseOf(errno);
-        }
-    }
-    // Data first, still private; the target's access only once the data is whole. The
-    // folder's flush below makes the mode, the link and the rename durable together. A
-    // file system that cannot flush at all says so with EINVAL; the save goes on.
-    if (g_calls.fsync(file.fd()) != 0 && !Unsupported(errno)) {
-        return FileCauseOf(errno);
-    }
-    if (exists) {
-        if (const FileCause cause = TakeOverOwnerAndMode(file.fd(), existing);
-            cause != FileCause::None) {
-            return cause;
-        }
-        if (const FileCause cause = TakeOverAttributes(file.fd(), attributes);
-            cause != FileCause::None) {
-            return cause;
-        }
-    }
-    // Closed before the rename: shares refuse to rename an open file (EBUSY). The name
-    // lives from the link to the rename, with only the close in between.
-    if (const FileCause cause = file.NameAndClose(); cause != FileCause::None) {
-        return cause;
-    }
-    if (const FileCause cause = file.RenameOver(name); cause != FileCause::None) {
+    if (cause != FileCause::None) {
         return cause;
     }
     // Some file systems cannot sync a folder; the new content is in place by then either

@@ -135,6 +135,11 @@ int NoAttributeRemoval(int, const char*) {
     return -1;
 }
 
+int NoLinks(int, const char*, int, const char*, int) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
 FileCalls SmbShare() {
     FileCalls calls = System();
     calls.openat = SmbOpenat;
@@ -153,6 +158,14 @@ FileCalls FatStick() {
     calls.fsetxattr = NoAttributes;
     calls.fremovexattr = NoAttributeRemoval;
     calls.fsync = FolderFlushUnsupported;
+    calls.write = WatchedWrite;
+    return calls;
+}
+
+// Unnamed files, but no way to give one a name (FUSE file systems without links).
+FileCalls UnnamedWithoutLinks() {
+    FileCalls calls = System();
+    calls.linkat = NoLinks;
     calls.write = WatchedWrite;
     return calls;
 }
@@ -193,10 +206,11 @@ TEST_P(SaveOnFileSystemTest, EverySaveWorksAndLeavesOnlyTheRecord) {
     EXPECT_EQ(g_observed.writesWhileShared, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, SaveOnFileSystemTest,
-                         ::testing::Values(FileSystemCase{"SmbShare", SmbShare},
-                                           FileSystemCase{"FatStick", FatStick}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, SaveOnFileSystemTest,
+    ::testing::Values(FileSystemCase{"SmbShare", SmbShare}, FileSystemCase{"FatStick", FatStick},
+                      FileSystemCase{"UnnamedWithoutLinks", UnnamedWithoutLinks}),
+    CaseName());
 
 // ---- Failures midway: the cause, the old record, and nothing left beside it ----
 
