@@ -10,6 +10,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +46,7 @@ constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst
 constexpr std::size_t kTempAlphabetSize = sizeof kTempAlphabet - 1;
 constexpr char kAccessListName[] = "system.posix_acl_access";
 constexpr char kUserAttributePrefix[] = "user.";
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;  // FUSE_SUPER_MAGIC
 
 int SystemOpenat(int folder, const char* name, int flags, mode_t mode) {
     return ::openat(folder, name, flags, mode);
@@ -303,11 +305,20 @@ struct Attributes {
     std::vector<std::pair<std::string, std::vector<char>>> user;
 };
 
+// FUSE bridges to shares (smbnetfs) keep no access lists and answer a listing of
+// attributes only after seconds, with an I/O error that upsets the mount for a while.
+bool IsBridgeWithoutAccessLists(const std::string& path) {
+    struct statfs info {};
+    return statfs(path.c_str(), &info) == 0 && info.f_type == kFuseMagic;
+}
+
 FileCause ReadAttributes(const std::string& path, Attributes& attributes) {
     if (ReadAttribute(path, kAccessListName, attributes.accessList)) {
         attributes.hasAccessList = true;
     } else if (errno != ENODATA && !Unsupported(errno)) {
         return FileCause::AttributesNotKept;
+    } else if (errno != ENODATA && IsBridgeWithoutAccessLists(path)) {
+        return FileCause::None;
     }
     std::vector<char> names;
     for (;;) {
