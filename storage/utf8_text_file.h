@@ -17,16 +17,16 @@ inline constexpr std::size_t kMaxUtf8TextFileSize = std::size_t{16} * 1024 * 102
 // Stores the mark and the text. Malformed UTF-8 in the text is written as U+FFFD; a NUL
 // byte is written as it is. The target is replaced atomically: after false the earlier
 // file is untouched. A new file is private to the user; a replaced one keeps its
-// permissions (and owner, where the process may set it); a symbolic link keeps pointing
-// at the replaced file. A file the user may not write, or one with no write bit at all,
-// is not replaced.
+// permissions, access list and user.* extended attributes (and owner, where the process
+// may set it), and is not replaced when the list or attributes cannot be kept; a
+// symbolic link keeps pointing at the replaced file. A file the user may not write, or
+// one with no write bit at all, is not replaced.
 bool WriteUtf8TextFile(const std::string& path, const std::string& text) noexcept;
 
 // WriteUtf8TextFile that tells why it failed (FileCause::None on success) and, when
 // written is given, fills it with the identity of the file just written: what a later
-// CheckFileIdentity compares with before the next save over it. Beyond the above, a
-// replaced file keeps its access list and user.* extended attributes; when they cannot
-// be kept the file is not replaced (FileCause::AttributesNotKept).
+// CheckFileIdentity compares with before the next save over it. After a failure,
+// written is left as it was.
 FileCause WriteUtf8TextFileWithCause(const std::string& path, const std::string& text,
                                      FileIdentity* written = nullptr) noexcept;
 
