@@ -42,7 +42,7 @@ bool ReadUtf8TextFile(const std::string& path, std::string& text) noexcept;
 
 // ReadUtf8TextFile that tells why it failed (FileCause::None on success; TooLarge past
 // kMaxUtf8TextFileSize) and, when read is given, fills it with the identity of the file
-// as it was read.
+// as it was read; after a failure it identifies nothing (known is false).
 FileCause ReadUtf8TextFileWithCause(const std::string& path, std::string& text,
                                     FileIdentity* read = nullptr) noexcept;
 
