@@ -170,6 +170,10 @@ void CTolvView::RequestClose(std::function<void()> destroy) {
     });
 }
 
+void CTolvView::OpenRecordOnceLoaded(const std::string& path) {
+    m_pendingOpenPath = path;
+}
+
 void CTolvView::SetDocumentCompleteListener(std::function<void(const std::string&)> listener) {
     m_documentCompleteListener = std::move(listener);
 }
@@ -250,10 +254,14 @@ void CTolvView::OnPageProcessEnded() {
     m_strCurrentPath.clear();
     UpdateTitle();
     m_queue.Hold();
-    if (!LoadFormPage()) {
+    // The page was there a moment ago: load it again, which starts a new page process.
+    const std::string url = FormPageUrl();
+    if (url.empty()) {
         m_reloadingAfterCrash = false;
         m_queue.Resume();
+        return;
     }
+    m_engine.Navigate(url);
 }
 
 }  // namespace praxora
