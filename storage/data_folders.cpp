@@ -12,14 +12,6 @@ constexpr char kProductFolder[] = "Praxora";
 constexpr char kPatientsFolder[] = "Patients";
 constexpr char kDefaultsFile[] = "clinic-defaults.json";
 
-// Folder paths never end in a separator, except the root itself.
-std::string WithoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && path.back() == kPathSeparator) {
-        path.pop_back();
-    }
-    return path;
-}
-
 }  // namespace
 
 std::string GetAppDataFolder() {

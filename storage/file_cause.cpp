@@ -25,6 +25,8 @@ const char* FileCauseSentence(FileCause cause) noexcept {
         case FileCause::AttributesNotKept:
             return "Its access list or extended attributes could not be kept, so it was not "
                    "replaced.";
+        case FileCause::InUse:
+            return "Another program is using the file.";
         case FileCause::Other:
             break;
     }

@@ -16,6 +16,7 @@ enum class FileCause {
     NotRegularFile,         // a folder, pipe, socket or device
     Missing,                // the file or its folder does not exist
     AttributesNotKept,      // its access list or extended attributes could not be carried
+    InUse,                  // another program has it open in a way that excludes this one
     Other,                  // anything else (an I/O error, a broken share...)
 };
 

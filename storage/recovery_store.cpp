@@ -147,15 +147,15 @@ RecoveryStore::~RecoveryStore() {
     // the next start adopts them.
     bool hasCopies = false;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(m_folder, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : fs::directory_iterator(fs::u8path(m_folder), error)) {
+        const std::string name = entry.path().filename().u8string();
         if (EndsWith(name, kCopySuffix) && OwnerIdOf(name) == m_instanceId) {
             hasCopies = true;
         }
     }
     const std::string lockPath = JoinPath(m_folder, m_instanceId + kLockSuffix);
     if (!hasCopies) {
-        fs::remove(lockPath, error);
+        fs::remove(fs::u8path(lockPath), error);
     }
     m_lock.Release();
 }
@@ -197,7 +197,7 @@ bool RecoveryStore::Read(const std::string& path, RecoveryCopy& copy) {
 
 void RecoveryStore::Remove(const std::string& path) {
     std::error_code error;
-    fs::remove(path, error);
+    fs::remove(fs::u8path(path), error);
 }
 
 std::vector<std::string> RecoveryStore::AdoptOrphans() {
@@ -208,8 +208,8 @@ std::vector<std::string> RecoveryStore::AdoptOrphans() {
     std::vector<std::pair<fs::file_time_type, std::string>> found;
     std::vector<std::string> freedLocks;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(m_folder, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : fs::directory_iterator(fs::u8path(m_folder), error)) {
+        const std::string name = entry.path().filename().u8string();
         const std::string owner = OwnerIdOf(name);
         if (!EndsWith(name, kCopySuffix) || owner.empty() || owner == m_instanceId ||
             !entry.is_regular_file(error)) {
@@ -221,15 +221,15 @@ std::vector<std::string> RecoveryStore::AdoptOrphans() {
         }
         // The rename is atomic: of two programs that start together, one adopts it.
         const std::string mine = NewCopyPath();
-        if (fs::rename(entry.path(), mine, error); error) {
+        if (fs::rename(entry.path(), fs::u8path(mine), error); error) {
             error.clear();
             continue;
         }
         freedLocks.push_back(ownerLock);
-        found.emplace_back(fs::last_write_time(mine, error), mine);
+        found.emplace_back(fs::last_write_time(fs::u8path(mine), error), mine);
     }
     for (const std::string& lock : freedLocks) {
-        fs::remove(lock, error);
+        fs::remove(fs::u8path(lock), error);
     }
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -62,13 +62,14 @@ Sequence NextSequence(const unsigned char* data, std::size_t size) noexcept {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-// Index of the first byte with its high bit set, given the word's high bits (not 0).
-std::size_t FirstHighByte(std::uint64_t high_bits) noexcept {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return static_cast<std::size_t>(__builtin_clzll(high_bits)) / 8;
-#else
-    return static_cast<std::size_t>(__builtin_ctzll(high_bits)) / 8;
-#endif
+// Index of the first byte with its high bit set among the eight at data (one has). The
+// word only said that one is there; the bytes themselves say where, in any byte order.
+std::size_t FirstHighByte(const unsigned char* data) noexcept {
+    std::size_t index = 0;
+    while (data[index] < 0x80) {
+        ++index;
+    }
+    return index;
 }
 
 // Number of ASCII bytes at data, looked at sixteen at a time: records are mostly ASCII.
@@ -84,9 +85,9 @@ std::size_t AsciiRunLength(const unsigned char* data, std::size_t size) noexcept
             continue;
         }
         if ((first & kHighBits) != 0) {
-            return run + FirstHighByte(first & kHighBits);
+            return run + FirstHighByte(data + run);
         }
-        return run + 8 + FirstHighByte(second & kHighBits);
+        return run + 8 + FirstHighByte(data + run + 8);
     }
     while (run < size && data[run] < 0x80) {
         ++run;

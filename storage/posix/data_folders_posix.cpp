@@ -45,6 +45,11 @@ std::string AccountHome() {
 }  // namespace
 
 std::string PerUserDataBase() {
+    // Tests and benchmarks point the program at a folder of their own, so they never
+    // touch a real user's records.
+    if (const char* own_home = AbsoluteEnvironmentValue("PRAXORA_DATA_HOME")) {
+        return own_home;
+    }
     if (const char* data_home = AbsoluteEnvironmentValue("XDG_DATA_HOME")) {
         return data_home;
     }

@@ -13,6 +13,14 @@ namespace praxora {
 
 const char kPathSeparator = '/';
 
+std::size_t RootLength(const std::string& path) {
+    std::size_t length = 0;
+    while (length < path.size() && path[length] == '/') {
+        ++length;
+    }
+    return length;
+}
+
 std::string GetExecutablePath() {
     std::vector<char> buffer(PATH_MAX + 1, '\0');
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/commands.h"
 #include "host/tolv_view_window.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/fake_host_ui.h"
+#include "tests/support/link_forms.h"
 
 namespace praxora::testing {
 namespace {
@@ -136,17 +138,19 @@ TEST_P(ReportedLinkTest, NamesTheSameOperationAsWritten) {
                 m_events.commandLinks[0].c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LinkForms, ReportedLinkTest,
-    ::testing::Values(ReportedLinkCase{"tolv:save", "save"},
-                      ReportedLinkCase{"tolv:save-as", "save-as"},
-                      ReportedLinkCase{"TOLV:SAVE-AS", "save-as"},
-                      ReportedLinkCase{"Tolv:Open", "open"}, ReportedLinkCase{"tolv:", ""},
-                      ReportedLinkCase{"tolv:save?x=1", ""}, ReportedLinkCase{"tolv:save/", ""},
-                      ReportedLinkCase{"tolv:%20save", ""}, ReportedLinkCase{"tolv://save", ""},
+// Every form with the command scheme; the others never reach the host as links.
+std::vector<ReportedLinkCase> ReportedLinkCases() {
+    std::vector<ReportedLinkCase> cases;
+    for (const LinkForm& form : LinkForms()) {
+        if (form.commandScheme) {
+            cases.push_back(
+                {form.url, form.wordFromPage != nullptr ? form.wordFromPage : form.word});
+        }
+    }
+    return cases;
+}
 
-                      // HTML trims spaces around an address: the host never sees this one.
-                      ReportedLinkCase{"tolv:save ", "save"}));
+INSTANTIATE_TEST_SUITE_P(LinkForms, ReportedLinkTest, ::testing::ValuesIn(ReportedLinkCases()));
 
 }  // namespace
 }  // namespace praxora::testing

@@ -3,13 +3,11 @@
 #include "storage/utf8_text_file.h"
 #include "temp_folder.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -20,21 +18,27 @@ using praxora::FileIdentity;
 
 namespace {
 
-const std::string kMark = "\xEF\xBB\xBF";
-constexpr time_t kWholeSecond = 1700000000;
+namespace fs = std::filesystem;
 
-// Gives the file a time of whole seconds, as a FAT stick or an old share keeps it.
+const std::string kMark = "\xEF\xBB\xBF";
+
+// Gives the file a time of whole seconds, as a FAT stick or an old share keeps it. The
+// library's clock counts whole seconds from its epoch, so whole seconds stay whole.
 void SetWholeSecond(const std::string& path) {
-    const timespec times[2] = {{kWholeSecond, 0}, {kWholeSecond, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const auto whole = std::chrono::time_point_cast<std::chrono::seconds>(
+        fs::last_write_time(fs::u8path(path)) - std::chrono::hours(24 * 365));
+    std::error_code error;
+    fs::last_write_time(fs::u8path(path), whole, error);
+    ASSERT_FALSE(error) << error.message();
 }
 
 // Writes in place, over the file's first bytes: same file, same size.
 void OverwriteInPlace(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    std::fstream file(fs::u8path(path), std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(file.is_open());
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    ASSERT_FALSE(file.fail());
 }
 
 // A file with these bytes takes the name, as another program's atomic save does.
@@ -44,7 +48,9 @@ void ReplaceWith(const std::string& path, const std::string& bytes, bool whole_s
     if (whole_second) {
         SetWholeSecond(other);
     }
-    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    std::error_code error;
+    fs::rename(fs::u8path(other), fs::u8path(path), error);
+    ASSERT_FALSE(error) << error.message();
 }
 
 // File times come from a clock that ticks every few milliseconds; a change right after
@@ -104,12 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_TRUE(praxora::WriteUtf8TextFile(path, "version two"));
                      },
                      FileChange::Replaced},
-        IdentityCase{"Deleted", false, [](const std::string& path) { unlink(path.c_str()); },
+        IdentityCase{"Deleted", false,
+                     [](const std::string& path) { fs::remove(fs::u8path(path)); },
                      FileChange::Missing},
         IdentityCase{"FolderGone", false,
                      [](const std::string& path) {
-                         unlink(path.c_str());
-                         rmdir(path.substr(0, path.rfind('/')).c_str());
+                         fs::remove(fs::u8path(path));
+                         fs::remove(fs::u8path(path).parent_path());
                      },
                      FileChange::Missing},
         IdentityCase{"CoarseUnchanged", true, [](const std::string&) {}, FileChange::Unchanged},

@@ -1,7 +1,6 @@
 // The recovery folder: copies round-trip, belong to the program that made them while it
 // runs, and are adopted by exactly one program once their owner has ended.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "storage/instance_lock.h"
 #include "storage/recovery_store.h"
 #include "temp_folder.h"
+#include "tests/support/test_platform.h"
 
 namespace praxora {
 namespace {
@@ -46,11 +46,8 @@ TEST(RecoveryStoreTest, CopiesArePrivateAndTheFolderTooAndWritesReplaceWhole) {
     RecoveryCopy back;
     ASSERT_TRUE(RecoveryStore::Read(path, back));
     EXPECT_EQ(back.record, "second");
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(stat(store.Folder().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(testing::IsPrivateToUser(path));
+    EXPECT_TRUE(testing::IsPrivateToUser(store.Folder()));
     EXPECT_NE(store.NewCopyPath(), path);
 }
 
@@ -68,7 +65,7 @@ TEST(RecoveryStoreTest, ACopyIsAdoptedOnlyOnceItsOwnerEndedAndOnlyByOneProgram) 
     EXPECT_TRUE(other.AdoptOrphans().empty()) << "its owner still runs";
 
     owner.reset();  // the owner ends; its copy stays, as after a crash
-    ASSERT_TRUE(fs::exists(orphan));
+    ASSERT_TRUE(fs::exists(fs::u8path(orphan)));
     const auto adopted = other.AdoptOrphans();
     ASSERT_EQ(adopted.size(), 1u);
     RecoveryCopy back;

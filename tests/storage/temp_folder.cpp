@@ -1,39 +1,43 @@
 #include "temp_folder.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <vector>
 
-TempFolder::TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/praxora-storage-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_path = name.data();
-}
+#include "storage/paths.h"
+#include "tests/support/test_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+}  // namespace
+
+TempFolder::TempFolder() : m_path(praxora::testing::MakeTempFolder("praxora-storage-")) {}
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
     // Tests make folders read-only; give write access back so everything can go.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, ignored)) {
-        if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
+    fs::recursive_directory_iterator entry(fs::u8path(m_path), ignored);
+    for (; !ignored && entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
+        if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) {
+            fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        } else if (!entry->is_symlink(ignored)) {
+            // On Windows the read-only attribute keeps a file from being removed.
+            fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
         }
     }
-    std::filesystem::remove_all(m_path, ignored);
+    ignored.clear();
+    fs::remove_all(fs::u8path(m_path), ignored);
+}
+
+std::string TempFolder::operator/(const std::string& name) const {
+    return praxora::JoinPath(m_path, name);
 }
 
 void WriteRawFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + path);
@@ -41,7 +45,7 @@ void WriteRawFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string ReadRawFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fs::u8path(path), std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read " + path);
     }

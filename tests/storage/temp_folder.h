@@ -11,7 +11,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    // The folder joined with name by the system's separator.
+    std::string operator/(const std::string& name) const;
 
 private:
     std::string m_path;

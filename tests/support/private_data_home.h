@@ -1,39 +1,31 @@
 #pragma once
 
-#include <stdlib.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "tests/support/test_platform.h"
+
 namespace praxora::testing {
 
 // A data folder of its own for a test or a benchmark, so that no user's records or
-// defaults are read or written: while it lives, XDG_DATA_HOME is Root()/data below a
-// fresh temporary folder. Afterwards the earlier value is back and the folder is gone.
+// defaults are read or written: while it lives, PRAXORA_DATA_HOME (which the program
+// honours on every system) and XDG_DATA_HOME (which the toolkit and the engine read on
+// Linux) are Root()/data below a fresh temporary folder. Afterwards the earlier values
+// are back and the folder is gone.
 class PrivateDataHome {
 public:
-    PrivateDataHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "praxora-home-XXXXXX").string();
-        // Without it the user's own data folder would be used: better no run at all.
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::fprintf(stderr, "cannot make a temporary folder from %s\n", pattern.c_str());
-            std::abort();
+    PrivateDataHome() : m_root(std::filesystem::u8path(MakeTempFolder("praxora-home-"))) {
+        const std::string data = (m_root / "data").u8string();
+        for (std::size_t i = 0; i < kVariableCount; ++i) {
+            m_earlier[i] = GetEnvironment(kVariables[i]);
+            SetEnvironment(kVariables[i], data);
         }
-        m_root = pattern;
-        if (const char* earlier = getenv("XDG_DATA_HOME")) {
-            m_earlier = earlier;
-        }
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
     }
     ~PrivateDataHome() {
-        if (m_earlier) {
-            setenv("XDG_DATA_HOME", m_earlier->c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
+        for (std::size_t i = 0; i < kVariableCount; ++i) {
+            SetEnvironment(kVariables[i], m_earlier[i]);
         }
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
@@ -44,8 +36,11 @@ public:
     const std::filesystem::path& Root() const { return m_root; }
 
 private:
+    static constexpr std::size_t kVariableCount = 2;
+    static constexpr const char* kVariables[kVariableCount] = {"PRAXORA_DATA_HOME",
+                                                               "XDG_DATA_HOME"};
     std::filesystem::path m_root;
-    std::optional<std::string> m_earlier;
+    std::optional<std::string> m_earlier[kVariableCount];
 };
 
 }  // namespace praxora::testing

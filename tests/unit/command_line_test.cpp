@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "tests/support/test_platform.h"
 
 namespace praxora {
 namespace {
@@ -33,7 +34,8 @@ TEST_P(CommandLineTest, TakesTheFirstPathAndIgnoresTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
     ::testing::Values(CommandLineCase{{}, std::nullopt, false},
-                      CommandLineCase{{"/data/visit-0412.tolv"}, "/data/visit-0412.tolv", false},
+                      CommandLineCase{
+                          {testing::kExampleRecordPath}, testing::kExampleRecordPath, false},
                       CommandLineCase{{"relative/visit.tolv"}, "relative/visit.tolv", false},
                       CommandLineCase{{"-x", "a.tolv", "b.tolv", "--print"}, "a.tolv", false},
                       CommandLineCase{{"--unknown", "-p"}, std::nullopt, false},

@@ -12,6 +12,8 @@
 #include "app/version.h"
 #include "host/command_link.h"
 #include "host/commands.h"
+#include "host/platform_texts.h"
+#include "tests/support/link_forms.h"
 #include "tests/unit/view_fixture.h"
 
 namespace praxora::testing {
@@ -72,42 +74,20 @@ protected:
     }
 };
 
-struct LinkCase {
-    const char* url;
-    bool cancelled;
-    const char* effect;
-};
-
-void PrintTo(const LinkCase& c, std::ostream* os) {
-    *os << '"' << c.url << '"';
-}
-
 class CommandLinkDispatchTest : public CommandsTest,
-                                public ::testing::WithParamInterface<LinkCase> {};
+                                public ::testing::WithParamInterface<LinkForm> {};
 
 TEST_P(CommandLinkDispatchTest, RunsTheNamedOperationOrNothing) {
-    EXPECT_EQ(m_engine.sink->OnBeforeNavigate(GetParam().url), GetParam().cancelled);
-    EXPECT_EQ(Effect(), GetParam().effect);
+    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate(GetParam().url));
+    EXPECT_EQ(Effect(), GetParam().word);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Urls, CommandLinkDispatchTest,
-    ::testing::Values(
-        LinkCase{"tolv:new", true, "new"}, LinkCase{"tolv:open", true, "open"},
-        LinkCase{"tolv:save", true, "save"}, LinkCase{"tolv:save-as", true, "save-as"},
-        LinkCase{"tolv:preview", true, "preview"}, LinkCase{"tolv:print", true, "print"},
-        LinkCase{"tolv:defaults-save", true, "defaults-save"},
-        LinkCase{"tolv:defaults-apply", true, "defaults-apply"},
-        LinkCase{"tolv:fake", true, "fake"}, LinkCase{"tolv:about", true, "about"},
-        LinkCase{"tolv:exit", true, "exit"}, LinkCase{"TOLV:SAVE-AS", true, "save-as"},
-        LinkCase{"Tolv:Open", true, "open"}, LinkCase{"tolv:", true, ""},
-        LinkCase{"tolv:save?x=1", true, ""}, LinkCase{"tolv:save/", true, ""},
-        LinkCase{"tolv:%20save", true, ""}, LinkCase{"tolv://save", true, ""},
-        LinkCase{"tolv:save ", true, ""}, LinkCase{"tolv:sav", true, ""},
-        // Not command links: the view never leaves the form page for them.
-        LinkCase{"tolvx:save", true, ""}, LinkCase{" tolv:save", true, ""},
-        LinkCase{"tolv", true, ""}, LinkCase{"http://example.org/tolv:save", true, ""},
-        LinkCase{"file:///opt/praxora/html/tolv.html", false, ""}));
+INSTANTIATE_TEST_SUITE_P(Urls, CommandLinkDispatchTest, ::testing::ValuesIn(LinkForms()));
+
+TEST_F(CommandsTest, TheFormPageItselfLoadsAndRunsNothing) {
+    EXPECT_FALSE(m_engine.sink->OnBeforeNavigate(kFormPageUrl));
+    EXPECT_EQ(Effect(), "");
+}
 
 struct MenuCase {
     int id;
@@ -170,10 +150,16 @@ TEST(CommandTableTest, EveryLinkOfThePageIsAWordOfTheTable) {
 
 TEST(AboutTextTest, TenLinesWithTheVersionAndTheEdition) {
     const std::string text = AboutText();
+    // Lines end as the system's do.
+    const std::string lineBreak = texts::kLineBreak;
     std::vector<std::string> lines;
-    std::stringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(lineBreak, start);
+        lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + lineBreak.size();
     }
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_NE(text.back(), '\n');

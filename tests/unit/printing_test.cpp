@@ -1,11 +1,11 @@
 // Print and preview: the packet is prepared once before each command is given.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/test_platform.h"
 #include "tests/unit/view_fixture.h"
 
 namespace praxora::testing {
@@ -35,9 +35,7 @@ TEST_F(PrintingTest, PreviewShowsAPrivatePdfThatIsGoneAfterwards) {
     bool checked = false;
     m_ui.whilePreviewOpen = [&](const std::string& pdfPath, const std::function<void()>& print) {
         const fs::path folder = fs::path(pdfPath).parent_path();
-        struct stat info {};
-        ASSERT_EQ(stat(folder.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_TRUE(IsPrivateToUser(folder.u8string()));
         WriteBytes(pdfPath, "%PDF-1.4");  // what the engine would have written
         // Print... from the preview prepares the packet again and opens the dialog.
         m_engine.calls.clear();

@@ -161,7 +161,7 @@ TEST_P(RecoveryAtStartTest, ACopyLeftByAnEndedProgramIsOfferedAtTheNextStart) {
     FakeHostUi ui;
     CTolvView next(
         engine, ui,
-        CTolvView::Options{std::string("/opt/praxora/praxora"), RecoveryFolder().string()});
+        CTolvView::Options{std::string(kExampleProgramPath), RecoveryFolder().u8string()});
     engine.sink->OnDocumentComplete(kFormPageUrl);
     const bool offered = std::find(engine.scripts.begin(), engine.scripts.end(), kOfferRecovery) !=
                          engine.scripts.end();

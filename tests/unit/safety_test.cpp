@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/commands.h"
+#include "storage/paths.h"
 #include "tests/unit/view_fixture.h"
 
 namespace praxora::testing {
@@ -156,7 +158,7 @@ TEST_F(SafetyTest, FillTestDataUnbindsTheFormSoSaveAsksForAFile) {
 
 struct NavigationCase {
     const char* name;
-    const char* url;  // {root} stands for the test's folder
+    const char* url;  // {root}: the test folder's URL; {page}: the form page's folder's
     bool cancelled;
     bool opens;
 };
@@ -169,9 +171,12 @@ TEST_P(NavigationTest, OnlyTheFormPageLoadsAndADroppedRecordOpens) {
     WriteBytes(m_root / "DROPPED.JSON", kBom + "{\"dropped\":2}");
     WriteBytes(m_root / "evil.html", "<script>location='tolv:save'</script>");
     std::string url = c.url;
-    const size_t at = url.find("{root}");
-    if (at != std::string::npos) {
-        url.replace(at, 6, m_root.string());
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"{root}", FileUrlFromPath(m_root.u8string())},
+          std::pair<std::string, std::string>{"{page}", kExamplePageFolderUrl}}) {
+        if (const size_t at = url.find(mark); at != std::string::npos) {
+            url.replace(at, mark.size(), value);
+        }
     }
     EXPECT_EQ(m_engine.sink->OnBeforeNavigate(url), c.cancelled);
     EXPECT_EQ(Count(kLoadRecord), c.opens ? 1 : 0);
@@ -181,24 +186,21 @@ TEST_P(NavigationTest, OnlyTheFormPageLoadsAndADroppedRecordOpens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, NavigationTest,
-    ::testing::Values(
-        NavigationCase{"FormPage", "file:///opt/praxora/html/tolv.html", false, false},
-        NavigationCase{"FormPageAnchor", "file:///opt/praxora/html/tolv.html#section-7", false,
-                       false},
-        NavigationCase{"DroppedRecord", "file://{root}/dropped.tolv", true, true},
-        NavigationCase{"DroppedJsonAnyCase", "file://{root}/DROPPED.JSON", true, true},
-        NavigationCase{"DroppedHtml", "file://{root}/evil.html", true, false},
-        NavigationCase{"OtherPageBesideTheForm", "file:///opt/praxora/html/other.html", true,
-                       false},
-        NavigationCase{"Web", "https://example.org/", true, false},
-        NavigationCase{"Data", "data:text/html,<b>x</b>", true, false},
-        NavigationCase{"Blank", "about:blank", true, false}),
+    ::testing::Values(NavigationCase{"FormPage", "{page}tolv.html", false, false},
+                      NavigationCase{"FormPageAnchor", "{page}tolv.html#section-7", false, false},
+                      NavigationCase{"DroppedRecord", "{root}/dropped.tolv", true, true},
+                      NavigationCase{"DroppedJsonAnyCase", "{root}/DROPPED.JSON", true, true},
+                      NavigationCase{"DroppedHtml", "{root}/evil.html", true, false},
+                      NavigationCase{"OtherPageBesideTheForm", "{page}other.html", true, false},
+                      NavigationCase{"Web", "https://example.org/", true, false},
+                      NavigationCase{"Data", "data:text/html,<b>x</b>", true, false},
+                      NavigationCase{"Blank", "about:blank", true, false}),
     NamedCase());
 
 TEST_F(SafetyTest, CommandLinksCountOnlyWhileTheFormPageIsShown) {
     m_view.OnPageProcessEnded();  // the page is gone until it has loaded again
     EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:fake"));
-    m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/other.html");
+    m_engine.sink->OnDocumentComplete(std::string(kExamplePageFolderUrl) + "other.html");
     EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:fake"));
     EXPECT_EQ(Count("fillTestData();"), 0);
     m_engine.sink->OnDocumentComplete(kFormPageUrl);

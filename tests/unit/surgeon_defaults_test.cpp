@@ -137,9 +137,9 @@ TEST_F(SurgeonDefaultsTest, EveryCompletedDocumentAppliesThemSilentlyBeforeTheLi
         EXPECT_EQ(m_engine.calls.back(), kApplyDefaults) << "listener ran before the defaults";
     });
     // The form page, a reload of it, and a document that is not the form page.
-    m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/tolv.html");
-    m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/tolv.html#top");
-    m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/frame.html");
+    m_engine.sink->OnDocumentComplete(kFormPageUrl);
+    m_engine.sink->OnDocumentComplete(kFormPageUrl + "#top");
+    m_engine.sink->OnDocumentComplete(std::string(kExamplePageFolderUrl) + "frame.html");
     EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kApplyDefaults), 2);
     EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kDefaultsApplied), 0);
     EXPECT_EQ(seenByListener.size(), 2u);

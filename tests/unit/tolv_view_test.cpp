@@ -7,9 +7,13 @@
 #include <utility>
 
 #include "host/page_location.h"
+#include "host/platform_texts.h"
 #include "host/tolv_view.h"
 #include "tests/support/fake_form_engine.h"
 #include "tests/support/fake_host_ui.h"
+#include "tests/support/link_forms.h"
+#include "tests/support/test_platform.h"
+#include "tests/unit/page_location_rows.h"
 
 namespace praxora {
 namespace {
@@ -19,10 +23,9 @@ using testing::FakeFormEngine;
 using testing::FakeHostUi;
 
 TEST(PageLocationTest, PageSitsInTheHtmlFolderBesideTheExecutable) {
-    EXPECT_EQ(PagePathForExecutable("/opt/praxora/praxora"), "/opt/praxora/html/tolv.html");
-    EXPECT_EQ(PagePathForExecutable("/praxora"), "/html/tolv.html");
-    EXPECT_EQ(PagePathForExecutable("praxora"), "");
-    EXPECT_EQ(PagePathForExecutable(""), "");
+    for (const testing::PathRow& row : testing::PageLocationRows()) {
+        EXPECT_EQ(PagePathForExecutable(row.path), row.expected) << row.path;
+    }
 }
 
 // A program folder in a fresh temporary directory, optionally with a page in it.
@@ -30,17 +33,16 @@ class ProgramFolder {
 public:
     explicit ProgramFolder(const std::string& name, std::string program = "praxora")
         : m_program(std::move(program)) {
-        std::string pattern = (fs::temp_directory_path() / "praxora-view-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-        m_folder = m_root / name;
+        m_root = fs::u8path(testing::MakeTempFolder("praxora-view-"));
+        m_folder = m_root / fs::u8path(name);
         fs::create_directories(m_folder / "html");
     }
     ~ProgramFolder() { fs::remove_all(m_root); }
 
     void AddPageFile() { std::ofstream(m_folder / "html" / "tolv.html") << "<!DOCTYPE html>"; }
     void AddPageFolder() { fs::create_directory(m_folder / "html" / "tolv.html"); }
-    std::string Executable() const { return (m_folder / m_program).string(); }
-    std::string PagePath() const { return (m_folder / "html" / "tolv.html").string(); }
+    std::string Executable() const { return (m_folder / fs::u8path(m_program)).u8string(); }
+    std::string PagePath() const { return (m_folder / "html" / "tolv.html").u8string(); }
 
 private:
     std::string m_program;
@@ -86,11 +88,12 @@ TEST_P(LoadFormPageTest, NavigatesToAnExistingPageOrSaysWhereItWasExpected) {
     } else {
         EXPECT_TRUE(engine.navigations.empty());
         ASSERT_EQ(ui.errors.size(), 1u);
-        // The program file is named as it runs, never as another platform names it.
-        EXPECT_EQ(ui.errors[0], "The Tolv HTML interface could not be found:\n\n" +
-                                    folder.PagePath() +
-                                    "\n\nRebuild the project so the html folder is copied beside " +
-                                    c.programName + ".");
+        // The program file is named as this platform names it, with its line ends.
+        const std::string br = texts::kLineBreak;
+        EXPECT_EQ(ui.errors[0], "The Tolv HTML interface could not be found:" + br + br +
+                                    folder.PagePath() + br + br +
+                                    "Rebuild the project so the html folder is copied beside " +
+                                    texts::ProgramFileName(folder.Executable()) + ".");
     }
 }
 
@@ -115,13 +118,14 @@ TEST(LoadFormPageTest, ExecutableWithoutFolderLoadsNothingAndSaysNothing) {
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/tolv.html");
+        m_engine.sink->OnDocumentComplete(std::string(testing::kExamplePageFolderUrl) +
+                                          "tolv.html");
     }
 
     FakeFormEngine m_engine;
     FakeHostUi m_ui;
     CTolvView m_view{m_engine, m_ui,
-                     CTolvView::Options{std::string("/opt/praxora/praxora"), std::string()}};
+                     CTolvView::Options{std::string(testing::kExampleProgramPath), std::string()}};
 };
 
 TEST_F(ViewTest, GetNativeBufferEmptiesTheTextWhenItFails) {
@@ -149,35 +153,25 @@ TEST_F(ViewTest, ElementLookupKeepsItsDistinctions) {
     EXPECT_FALSE(m_view.RunScript("newRecord();"));
 }
 
-struct LinkCase {
-    const char* url;
-    bool cancelled;
-    bool runsFillTestData;
-};
-
-void PrintTo(const LinkCase& c, std::ostream* os) {
-    *os << '"' << c.url << '"';
-}
-
-class CommandLinkTest : public ViewTest, public ::testing::WithParamInterface<LinkCase> {};
+class CommandLinkTest : public ViewTest, public ::testing::WithParamInterface<testing::LinkForm> {};
 
 TEST_P(CommandLinkTest, CancelsCommandLinksAndRunsOnlyExactWords) {
-    const LinkCase& c = GetParam();
-    EXPECT_EQ(m_engine.sink->OnBeforeNavigate(c.url), c.cancelled);
+    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate(GetParam().url));
     const bool ran = !m_engine.scripts.empty() && m_engine.scripts[0] == "fillTestData();";
-    EXPECT_EQ(ran, c.runsFillTestData);
+    EXPECT_EQ(ran, std::string(GetParam().word) == "fake");
     EXPECT_LE(m_engine.scripts.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, CommandLinkTest,
-    ::testing::Values(LinkCase{"tolv:fake", true, true}, LinkCase{"TOLV:FAKE", true, true},
-                      LinkCase{"Tolv:Fake", true, true}, LinkCase{"tolv:", true, false},
-                      LinkCase{"tolv:fake?x=1", true, false}, LinkCase{"tolv:fake/", true, false},
-                      LinkCase{"tolv:%66ake", true, false}, LinkCase{"tolv://fake", true, false},
-                      LinkCase{"tolv:fake ", true, false}, LinkCase{"tolvx:fake", true, false},
-                      LinkCase{" tolv:fake", true, false}, LinkCase{"tolv", true, false},
-                      LinkCase{"file:///opt/praxora/html/tolv.html", false, false}));
+// Only the forms that run nothing or the test data: this view has no data folder of its
+// own, so no form may save anything.
+INSTANTIATE_TEST_SUITE_P(Links, CommandLinkTest,
+                         ::testing::ValuesIn(testing::LinkFormsRunning({"", "fake"})));
+
+TEST_F(ViewTest, TheFormPageItselfIsNoCommandLink) {
+    EXPECT_FALSE(
+        m_engine.sink->OnBeforeNavigate(std::string(testing::kExamplePageFolderUrl) + "tolv.html"));
+    EXPECT_TRUE(m_engine.scripts.empty());
+}
 
 TEST_F(ViewTest, CommandLinkDuringAnOperationRunsAfterIt) {
     // The engine's nested main loop delivers a command link while a script runs.

@@ -11,6 +11,7 @@
 #include "tests/support/fake_form_engine.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/private_data_home.h"
+#include "tests/support/test_platform.h"
 
 namespace praxora::testing {
 
@@ -24,7 +25,7 @@ inline constexpr const char* kApplyDefaults =
     "applyPartial(document.getElementById('nativeBuffer').value);";
 inline constexpr const char* kRecordSavedToast = "showToast('Patient record saved.');";
 inline constexpr const char* kRecordOpenedToast = "showToast('Patient record opened.');";
-inline constexpr const char* kFormPageUrl = "file:///opt/praxora/html/tolv.html";
+inline const std::string kFormPageUrl = std::string(kExamplePageFolderUrl) + "tolv.html";
 inline constexpr const char* kPreparePrint = "preparePrintPacket();";
 
 // Names parameterised cases after their `name` member.
@@ -75,7 +76,7 @@ protected:
         WriteBytes(DefaultsFile(), bytes);
     }
     void AnswerFile(const std::filesystem::path& path, size_t filterIndex = 0) {
-        m_ui.fileAnswers.push_back(FileDialogChoice{path.string(), filterIndex});
+        m_ui.fileAnswers.push_back(FileDialogChoice{path.u8string(), filterIndex});
     }
 
     PrivateDataHome m_home;
@@ -86,7 +87,7 @@ protected:
     FakeHostUi m_ui;
     CTolvView m_view{
         m_engine, m_ui,
-        CTolvView::Options{std::string("/opt/praxora/praxora"), (m_root / "recovery").string()}};
+        CTolvView::Options{std::string(kExampleProgramPath), (m_root / "recovery").u8string()}};
 };
 
 }  // namespace praxora::testing

@@ -1,0 +1,386 @@
+// Windows side of the text files: atomic replacement with ReplaceFileW and reads that
+// let others read but not write while the file is open.
+#include "storage/paths.h"
+#include "storage/platform_files.h"
+#include "storage/utf8_text_file.h"
+#include "storage/win/win_calls.h"
+
+#include <aclapi.h>
+#include <bcrypt.h>
+
+namespace praxora {
+
+void PrepareProcessForFileWrites() noexcept {
+    // Nothing to do: Windows reports a write past any limit as a failed write.
+}
+
+}  // namespace praxora
+
+namespace praxora::platform {
+
+namespace {
+
+constexpr std::size_t kTempRandomLength = 6;
+constexpr int kTempNameAttempts = 100;
+constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempAlphabetSize = sizeof kTempAlphabet - 1;
+constexpr ULONGLONG kLeftoverAge = 60ULL * 10000000ULL;  // a minute, in 100 ns units
+constexpr DWORD kLargestWrite = 1U << 30;
+constexpr std::int64_t kUnixEpochSeconds = 11644473600LL;  // 1601 to 1970
+constexpr std::uint64_t kTicksPerSecond = 10000000ULL;
+
+std::uint64_t Combine(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+void FillIdentity(const BY_HANDLE_FILE_INFORMATION& info, FileIdentity& identity) {
+    identity = FileIdentity{};
+    identity.known = true;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = Combine(info.nFileIndexHigh, info.nFileIndexLow);
+    identity.size = Combine(info.nFileSizeHigh, info.nFileSizeLow);
+    const std::uint64_t ticks =
+        Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+    identity.modifiedSeconds =
+        static_cast<std::int64_t>(ticks / kTicksPerSecond) - kUnixEpochSeconds;
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(ticks % kTicksPerSecond) * 100;
+}
+
+// Opens whatever path names (links followed) only to look at it; folders too.
+HANDLE OpenToLookAt(const std::wstring& path) {
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::string RandomTempName() {
+    unsigned char bytes[kTempRandomLength] = {};
+    if (!BCRYPT_SUCCESS(
+            BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+        // Every name is taken with CREATE_NEW, so a weak name only costs another attempt.
+        static unsigned long long counter = 0;
+        unsigned long long mixed = GetTickCount64() ^
+                                   (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                                   (++counter * 0x9E3779B97F4A7C15ULL);
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(mixed);
+            mixed = (mixed >> 8) | (mixed << 56);
+        }
+    }
+    std::string name = kTempNamePrefix;
+    for (const unsigned char byte : bytes) {
+        name += kTempAlphabet[byte % kTempAlphabetSize];
+    }
+    return name;
+}
+
+// Removes what killed saves left in the folder: only names of our own pattern, only
+// untouched for a minute, so a save that another instance runs now keeps its file.
+void SweepLeftovers(const std::string& folder) {
+    const std::wstring pattern = win::SystemPath(JoinPath(folder, kTempNamePrefix) + "*");
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    FILETIME now_time{};
+    GetSystemTimeAsFileTime(&now_time);
+    const std::uint64_t now = Combine(now_time.dwHighDateTime, now_time.dwLowDateTime);
+    do {
+        const std::string name = win::Narrow(found.cFileName);
+        const std::uint64_t written =
+            Combine(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            name.size() != sizeof kTempNamePrefix - 1 + kTempRandomLength ||
+            name.find_first_not_of(kTempAlphabet, sizeof kTempNamePrefix - 1) !=
+                std::string::npos ||
+            now < written + kLeftoverAge) {
+            continue;
+        }
+        DeleteFileW(win::SystemPath(JoinPath(folder, name)).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+bool WriteAll(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > kLargestWrite ? kLargestWrite : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr)) {
+            return false;
+        }
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// The new content in a temporary file beside the target, flushed and closed. On failure
+// nothing of it is left.
+FileCause WriteTempFile(const std::string& folder, const ByteRun* runs, std::size_t count,
+                        std::wstring& temp_path) {
+    win::PrivateSecurity security;
+    win::Handle file;
+    for (int attempt = 0; attempt < kTempNameAttempts && !file.valid(); ++attempt) {
+        temp_path = win::SystemPath(JoinPath(folder, RandomTempName()));
+        // No sharing: nobody else opens it while it fills.
+        file.Reset(CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) {
+            return win::FolderCauseOf(GetLastError());
+        }
+    }
+    if (!file.valid()) {
+        return FileCause::Other;
+    }
+    FileCause cause = FileCause::None;
+    for (std::size_t i = 0; i < count && cause == FileCause::None; ++i) {
+        if (!WriteAll(file.get(), runs[i].data, runs[i].size)) {
+            cause = win::FileCauseOf(GetLastError());
+        }
+    }
+    if (cause == FileCause::None && !FlushFileBuffers(file.get())) {
+        cause = win::FileCauseOf(GetLastError());
+    }
+    if (!file.Close() && cause == FileCause::None) {
+        cause = win::FileCauseOf(GetLastError());
+    }
+    if (cause != FileCause::None) {
+        DeleteFileW(temp_path.c_str());
+    }
+    return cause;
+}
+
+// The replaced file's access list and attributes, given to the new file before it takes
+// the name. ReplaceFileW does the same on Windows itself; doing it first makes the
+// outcome the same where the call is emulated, and a list that cannot be carried stops
+// the save instead of changing who may read the record.
+FileCause TakeOverAccess(const std::wstring& target, const std::wstring& temp) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return FileCause::AttributesNotKept;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION which =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    std::wstring temp_name = temp;
+    const DWORD result = SetNamedSecurityInfoW(&temp_name[0], SE_FILE_OBJECT, which, nullptr,
+                                               nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    if (result != ERROR_SUCCESS) {
+        return FileCause::AttributesNotKept;
+    }
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKept) != 0) {
+        SetFileAttributesW(temp.c_str(), attributes & kKept);
+    }
+    return FileCause::None;
+}
+
+// What ReplaceFileW's own failures mean for the target.
+FileCause PutInPlace(const std::wstring& temp, const std::wstring& target, bool exists) {
+    if (!exists) {
+        if (MoveFileExW(temp.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return FileCause::None;
+        }
+        return win::FolderCauseOf(GetLastError());
+    }
+    // ReplaceFileW carries the replaced file's security, attributes, streams and
+    // creation time to the new content, and keeps its name's identity for the shell.
+    if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+        return FileCause::None;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+        // The replaced file is gone and the new content, whole and flushed, still has
+        // its temporary name: give it the target's name.
+        if (MoveFileExW(temp.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return FileCause::None;
+        }
+        return win::FolderCauseOf(GetLastError());
+    }
+    if (error == ERROR_UNABLE_TO_REMOVE_REPLACED) {
+        return FileCause::InUse;  // another program has it open without sharing
+    }
+    return win::FolderCauseOf(error);
+}
+
+}  // namespace
+
+FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count,
+                                StagingFile /*staging: Windows always names its file*/,
+                                FileIdentity* written) {
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
+    std::wstring target = win::SystemPath(path);
+    std::string target_utf8 = path;
+    bool exists = false;
+    {
+        const win::Handle existing(OpenToLookAt(target));
+        if (existing.valid()) {
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (!GetFileInformationByHandle(existing.get(), &info)) {
+                return win::FileCauseOf(GetLastError());
+            }
+            if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+                GetFileType(existing.get()) != FILE_TYPE_DISK) {
+                return FileCause::NotRegularFile;
+            }
+            // A user who marked the record read-only meant it.
+            if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+                return FileCause::ReadOnly;
+            }
+            // A symbolic link keeps pointing at the file: the file is what is replaced.
+            std::wstring final_path(MAX_PATH, L'\0');
+            DWORD length = GetFinalPathNameByHandleW(existing.get(), &final_path[0],
+                                                     static_cast<DWORD>(final_path.size()), 0);
+            if (length >= final_path.size()) {
+                final_path.resize(length + 1);
+                length = GetFinalPathNameByHandleW(existing.get(), &final_path[0],
+                                                   static_cast<DWORD>(final_path.size()), 0);
+            }
+            if (length > 0 && length < final_path.size()) {
+                final_path.resize(length);
+                target_utf8 = win::PathFromSystem(final_path);
+                target = win::SystemPath(target_utf8);
+            }
+            exists = true;
+        } else {
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND) {
+                return win::FolderCauseOf(error);
+            }
+        }
+    }
+    if (exists) {
+        // Whether this user may write it, and whether another program has it open for
+        // writing, before anything is written.
+        const win::Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.valid()) {
+            return win::FileCauseOf(GetLastError());
+        }
+    }
+
+    const std::string folder = RemoveLastComponent(target_utf8);
+    const std::string folder_or_current = folder.empty() ? std::string(".") : folder;
+    SweepLeftovers(folder_or_current);
+    std::wstring temp;
+    if (const FileCause cause = WriteTempFile(folder_or_current, runs, count, temp);
+        cause != FileCause::None) {
+        return cause;
+    }
+    if (exists) {
+        if (const FileCause cause = TakeOverAccess(target, temp); cause != FileCause::None) {
+            DeleteFileW(temp.c_str());
+            return cause;
+        }
+    }
+    if (const FileCause cause = PutInPlace(temp, target, exists); cause != FileCause::None) {
+        DeleteFileW(temp.c_str());
+        return cause;
+    }
+    if (written != nullptr) {
+        const win::Handle done(OpenToLookAt(target));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (done.valid() && GetFileInformationByHandle(done.get(), &info)) {
+            FillIdentity(info, *written);
+        } else {
+            *written = FileIdentity{};
+        }
+    }
+    return FileCause::None;
+}
+
+FileCause IdentifyPath(const std::string& path, FileIdentity& identity) {
+    identity = FileIdentity{};
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
+    const win::Handle file(OpenToLookAt(win::SystemPath(path)));
+    if (!file.valid()) {
+        return win::FileCauseOf(GetLastError());
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) {
+        return win::FileCauseOf(GetLastError());
+    }
+    FillIdentity(info, identity);
+    return FileCause::None;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (m_handle != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+    }
+}
+
+FileCause ReadOnlyFile::Open(const std::string& path) {
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
+    const std::wstring wide = win::SystemPath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return FileCause::NotRegularFile;
+    }
+    // Others may read while it is open, but not write; one that writes it now keeps it.
+    win::Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                 nullptr));
+    if (!file.valid()) {
+        return win::FileCauseOf(GetLastError());
+    }
+    // Devices (CON, NUL, COM1) and pipes open like files; only disk files are records.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return FileCause::NotRegularFile;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) {
+        return FileCause::Other;
+    }
+    m_size = static_cast<std::uint64_t>(size.QuadPart);
+    m_handle = reinterpret_cast<std::intptr_t>(file.get());
+    static_cast<void>(file.Release());
+    return FileCause::None;
+}
+
+bool ReadOnlyFile::Identify(FileIdentity& identity) const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (m_handle == -1 || !GetFileInformationByHandle(reinterpret_cast<HANDLE>(m_handle), &info)) {
+        return false;
+    }
+    FillIdentity(info, identity);
+    return true;
+}
+
+std::int64_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
+    if (m_handle == -1) {
+        return -1;
+    }
+    const DWORD chunk = size > kLargestWrite ? kLargestWrite : static_cast<DWORD>(size);
+    DWORD count = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(m_handle), buffer, chunk, &count, nullptr)) {
+        return -1;
+    }
+    return count;
+}
+
+}  // namespace praxora::platform
