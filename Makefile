@@ -1,9 +1,11 @@
 # Two entry points: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+WIN_BUILD ?= build-windows
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test test-sanitize build setup bench package test-package clean format tidy
+.PHONY: run test test-sanitize test-windows build setup bench package test-package clean format \
+        format-check tidy
 
 setup:
 	@scripts/bootstrap
@@ -30,6 +32,14 @@ test-sanitize: setup
 	cmake --build $(SAN_BUILD)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure
 
+# The window-free libraries cross-built for Windows with mingw-w64, their unit and storage
+# suites run under Wine.
+test-windows: setup
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WIN_BUILD)
+	scripts/run-windows-tests $(WIN_BUILD)
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 	scripts/run-benchmarks $(BUILD)
@@ -45,13 +55,17 @@ test-package: package
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# Fails when a C++ file differs from what clang-format (the repo's .clang-format) makes of it.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 # clang-tidy with the repo's .clang-tidy over every C++ source of the build.
 tidy: build
 	git ls-files '*.cpp' | grep -v fuzz_read | sed 's|^|$(CURDIR)/|' | \
 	    xargs run-clang-tidy -p $(BUILD) -quiet -j $$(nproc)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD)
 
 # libFuzzer run of the record reader, bounded in time; needs clang.
 FUZZ_BUILD ?= build-fuzz
