@@ -1,31 +1,28 @@
 // Cost of writing and reading record files against the same bytes moved with plain
-// system calls. The folder is PRAXORA_BENCH_DIR, else /var/tmp (a disk, not tmpfs, so
-// fsync costs what it costs for the user).
+// system calls. The folder is PRAXORA_BENCH_DIR, else one on a disk (see
+// bench_files_platform.h).
 #include "bench/bench_timing.h"
 #include "storage/file_identity.h"
 #include "storage/platform_files.h"
 #include "storage/utf8_codec.h"
 #include "storage/utf8_text_file.h"
 
-#include <fcntl.h>
-#include <glib.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
+#include "bench/files/bench_files_platform.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using praxora::bench::Fail;
+using praxora::bench::RawRead;
+using praxora::bench::RawWrite;
 
 constexpr int kRuns = 11;
 constexpr std::size_t kSmall = std::size_t{30} * 1024;
@@ -35,38 +32,8 @@ double MedianMilliseconds(const std::function<void()>& run) {
     return praxora::bench::MedianMilliseconds(run, kRuns);
 }
 
-void Fail(const char* what) {
-    std::fprintf(stderr, "bench_files: %s failed\n", what);
-    std::exit(1);
-}
-
-// Raw baseline: the file's bytes in one write, fsync, close.
-void RawWrite(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        fsync(fd) != 0 || close(fd) != 0) {
-        Fail("raw write");
-    }
-}
-
-// Raw baseline: open, fstat, a fresh buffer of that size, read, close.
-void RawRead(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || fstat(fd, &info) != 0) {
-        Fail("raw open");
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    std::unique_ptr<char[]> buffer(new char[size]);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t count = read(fd, buffer.get() + done, size - done);
-        if (count <= 0) {
-            Fail("raw read");
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    close(fd);
+std::string Join(const std::string& folder, const std::string& name) {
+    return (std::filesystem::u8path(folder) / std::filesystem::u8path(name)).u8string();
 }
 
 // Text of about size bytes (whole characters only) that mixes the scripts a record holds.
@@ -93,15 +60,9 @@ struct Case {
 }  // namespace
 
 int main() {
-    const char* base = std::getenv("PRAXORA_BENCH_DIR");
-    std::string pattern =
-        std::string(base != nullptr ? base : "/var/tmp") + "/praxora-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        Fail("mkdtemp");
-    }
-    const std::string folder = pattern;
-    const std::string ours = folder + "/record.tolv";
-    const std::string raw = folder + "/raw.tolv";
+    const std::string folder = praxora::bench::MakeBenchFolder();
+    const std::string ours = Join(folder, "record.tolv");
+    const std::string raw = Join(folder, "raw.tolv");
 
     const std::size_t large = praxora::kMaxUtf8TextFileSize - kMark.size();
     const Case cases[] = {{"30 KB ASCII", std::string(kSmall, 'a')},
@@ -138,24 +99,19 @@ int main() {
     // of that beside many records, as in a clinic's Patients folder after years of use.
     constexpr int kNeighbours = 5000;
     constexpr int kSaveRuns = 31;
-    const std::string crowded = folder + "/crowded";
-    std::filesystem::create_directory(crowded);
+    const std::string crowded = Join(folder, "crowded");
+    std::filesystem::create_directory(std::filesystem::u8path(crowded));
     for (int i = 0; i < kNeighbours; ++i) {
-        std::ofstream(crowded + "/patient-" + std::to_string(i) + ".tolv") << kMark;
+        std::ofstream(std::filesystem::u8path(
+            Join(crowded, "patient-" + std::to_string(i) + ".tolv")))
+            << kMark;
     }
     const std::string small_text(kSmall, 'a');
     const std::string large_text(large, 'a');
-    const std::string plain_record = crowded + "/record.tolv";
-    const std::string shared_record = crowded + "/shared.tolv";
+    const std::string plain_record = Join(crowded, "record.tolv");
+    const std::string shared_record = Join(crowded, "shared.tolv");
     praxora::WriteUtf8TextFile(shared_record, small_text);
-    // user:nobody:rw- group::--- mask::rw- other::---, and one user attribute.
-    const unsigned char access_list[] = {2,   0,   0,   0,   1,   0,   6,   0,   255, 255, 255,
-                                         255, 2,   0,   6,   0,   254, 255, 0,   0,   4,   0,
-                                         0,   0,   255, 255, 255, 255, 16,  0,   6,   0,   255,
-                                         255, 255, 255, 32,  0,   0,   0,   255, 255, 255, 255};
-    const bool has_list = setxattr(shared_record.c_str(), "system.posix_acl_access", access_list,
-                                   sizeof access_list, 0) == 0 &&
-                          setxattr(shared_record.c_str(), "user.praxora.bench", "x", 1, 0) == 0;
+    const bool has_list = praxora::bench::GiveSharedAccess(shared_record);
 
     struct SaveCase {
         const char* name;
@@ -205,23 +161,8 @@ int main() {
     praxora::ReadUtf8TextFileWithCause(shared_record, ignored_text, &identity);
     const double check_ms = praxora::bench::MedianMilliseconds(
         [&] { praxora::CheckFileIdentity(shared_record, identity); }, kCallRuns);
-    const int probe = open(shared_record.c_str(), O_RDONLY | O_CLOEXEC);
     const double attribute_ms = praxora::bench::MedianMilliseconds(
-        [&] {
-            char value[256];
-            char names[256];
-            getxattr(shared_record.c_str(), "system.posix_acl_access", value, sizeof value);
-            const ssize_t listed = listxattr(shared_record.c_str(), names, sizeof names);
-            for (ssize_t at = 0; at < listed;
-                 at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
-                getxattr(shared_record.c_str(), names + at, value, sizeof value);
-            }
-            struct stat info {};
-            fstat(probe, &info);
-            fstatat(AT_FDCWD, shared_record.c_str(), &info, 0);
-        },
-        kCallRuns);
-    close(probe);
+        praxora::bench::AccessReadsOfASave(shared_record), kCallRuns);
     std::printf("\nIdentity check, microseconds: %10.1f\n", check_ms * 1000);
     std::printf("Attribute reads and stats a save added, microseconds: %10.1f\n",
                 attribute_ms * 1000);
@@ -237,23 +178,24 @@ int main() {
     std::printf("Content hash of 16 MiB (whole-second file systems only), milliseconds: %10.3f\n",
                 hash_ms);
 
-    // Why the codec is our own: its validation against GLib's on the same 16 MiB.
-    std::printf("\nUTF-8 validation of 16 MiB, milliseconds: %10s %10s\n", "ours", "GLib");
+    // Why the codec is our own: its validation against the system's on the same 16 MiB.
+    std::printf("\nUTF-8 validation of 16 MiB, milliseconds: %10s %10s\n", "ours",
+                praxora::bench::kSystemValidatorName);
     for (const Case& c : {cases[2], cases[3]}) {
         const double own = MedianMilliseconds([&] {
             if (praxora::utf8::ValidPrefixLength(c.text.data(), c.text.size()) != c.text.size()) {
                 Fail("ValidPrefixLength");
             }
         });
-        const double glib = MedianMilliseconds([&] {
-            if (!g_utf8_validate_len(c.text.data(), c.text.size(), nullptr)) {
-                Fail("g_utf8_validate_len");
+        const double system = MedianMilliseconds([&] {
+            if (!praxora::bench::SystemValidates(c.text)) {
+                Fail("the system's validation");
             }
         });
-        std::printf("%-42s %10.3f %10.3f\n", c.name, own, glib);
+        std::printf("%-42s %10.3f %10.3f\n", c.name, own, system);
     }
 
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove_all(std::filesystem::u8path(folder), ignored);
     return 0;
 }
