@@ -38,7 +38,8 @@ const WAIVER_REASONS = [
   ['insufficientInterval', 'Insufficient time interval'],
   ['notAvailable', 'Not routinely available'],
   ['notFluSeason', 'Not flu season'],
-  ['beliefs', 'Applicant objects (religious or moral convictions)'],
+  // Not a blanket waiver: the applicant applies for an individual waiver separately.
+  ['beliefs', 'Objection (religious or moral): individual waiver to be requested'],
 ];
 
 let fieldIndex = null;

@@ -104,7 +104,8 @@ function vaccineRecorded(context, key) {
   const vaccine = VACCINES.find((v) => v.key === key);
   const prefix = 'vaccination.' + key + '.';
   const doses = context.doses(key);
-  if (context.value(prefix + 'waiver') !== '') return true;
+  const waiver = context.value(prefix + 'waiver');
+  if (waiver !== '' && waiver !== 'beliefs') return true;
   if (doses.some((d) => d.source === 'given')) return true;
   if (context.value(prefix + 'completed') === true && doses.some((d) => d.date !== '')) return true;
   return vaccineImmune(context, vaccine);
@@ -131,6 +132,7 @@ function evaluateHints() {
   const bySection = Object.create(null);
   const add = (section, id, kind, text) => (bySection[section] = bySection[section] || []).push({ id, kind, text });
   const vaccines = Object.create(null);
+  const badges = Object.create(null);
   const required = new Set();
   const knowsAge = context.knowsAge;
   const ageText = knowsAge ? describeAge(context.dob, context.exam) : '';
@@ -148,13 +150,19 @@ function evaluateHints() {
         }
         continue;
       }
-      const applies = ageInRanges(context.dob, context.exam, rule.ages) && (!rule.also || rule.also(context));
-      if (rule.kind === 'vaccine') vaccines[rule.vaccine] = applies;
+      const inAge = ageInRanges(context.dob, context.exam, rule.ages);
+      const applies = inAge && (!rule.also || rule.also(context));
+      if (rule.kind === 'vaccine') {
+        vaccines[rule.vaccine] = applies;
+        badges[rule.vaccine] = applies ? 'applies at this age' : inAge && rule.otherwise ? rule.otherwise : 'not routine at this age';
+      }
       if (!applies) continue;
       const done = rule.kind === 'vaccine' ? vaccineRecorded(context, rule.vaccine) : rule.done(context.value);
       if (!done) {
         add(rule.section, rule.id, rule.kind, textOf(rule) + ' Age on the examination date: ' + ageText + '. '
-          + (rule.kind === 'vaccine' ? 'Neither given nor waived yet.' : 'Not recorded yet.'));
+          + (rule.kind !== 'vaccine' ? 'Not recorded yet.'
+            : context.value('vaccination.' + rule.vaccine + '.waiver') === 'beliefs' ? OBJECTION_NOTE
+              : 'Neither given nor waived yet.'));
       }
     } else if (rule.kind === 'consistency') {
       const message = rule.check(context);
@@ -172,7 +180,7 @@ function evaluateHints() {
       }
     }
   }
-  return { bySection, vaccines, required, ageText };
+  return { bySection, vaccines, badges, required, ageText };
 }
 
 const HINT_KIND_LABELS = {
@@ -203,7 +211,7 @@ function renderHints() {
   for (const row of document.querySelectorAll('fieldset.vaccine')) {
     const badge = row.querySelector('.badge');
     const applies = result.vaccines[row.dataset.vaccine];
-    const text = applies === undefined ? '' : applies ? 'applies at this age' : 'not routine at this age';
+    const text = result.badges[row.dataset.vaccine] || '';
     if (badge.textContent !== text) badge.textContent = text;
     row.classList.toggle('applies', applies === true);
   }

@@ -46,9 +46,11 @@ function boxes(items) {
 // and long texts that may need splitting across sheets.
 function printItems(container, items) {
   const { byName } = fields();
-  // A date of signature is printed in its signer's block, not a second time among the cells.
-  const signedOn = new Set(Array.from(container.closest('fieldset.section').querySelectorAll('.certification'),
-    (c) => c.dataset.dateField));
+  // A date of signature, and a statement the signer makes, are printed in the signer's block,
+  // not a second time among the cells.
+  const certifications = Array.from(container.closest('fieldset.section').querySelectorAll('.certification'));
+  const signedOn = new Set(certifications.map((c) => c.dataset.dateField));
+  const stated = new Set(certifications.map((c) => c.dataset.statementField).filter(Boolean));
   for (const child of container.children) {
     if (child.classList.contains('screen-only') || child.classList.contains('hints')) continue;
     if (child.matches('label.field') && signedOn.has(child.querySelector('[name]').name)) continue;
@@ -58,6 +60,7 @@ function printItems(container, items) {
       printItems(child, items);
       items.push({ type: 'groupEnd' });
     } else if (child.matches('fieldset.choice, fieldset.checklist')) {
+      if (stated.has(child.querySelector('[name]').name)) continue;
       const legend = child.querySelector('legend').textContent.trim();
       const options = Array.from(child.querySelectorAll('input'), (c) => [c.closest('label').textContent.trim(), c.checked]);
       // A checklist takes the whole row; a choice as much as its options need.
@@ -284,6 +287,16 @@ function signatureBlock(holder) {
   const block = element('div', 'psign');
   block.dataset.signer = holder.dataset.signer;
   block.appendChild(element('p', 'psign-title', holder.querySelector('.cert-title').textContent.trim()));
+  if (holder.dataset.statementField) {
+    // The statements the signer chooses from, the chosen one ticked, above the signature line.
+    const field = fields().byName.get(holder.dataset.statementField);
+    const statements = element('div', 'psign-statements');
+    for (const control of field.controls) {
+      statements.appendChild(element('p', 'psign-statement' + (control.checked ? ' on' : ''),
+        (control.checked ? '\u2612 ' : '\u2610 ') + control.closest('label').textContent.trim()));
+    }
+    block.appendChild(statements);
+  }
   block.appendChild(element('p', 'psign-text', holder.querySelector('.cert-text').textContent.trim()));
   const lines = element('div', 'psign-lines');
   const line = (label, value, className) => {

@@ -21,6 +21,7 @@
 //   skipVaccinationOnly  the rule is off in a vaccination-record-only case
 //   done(v)  for tests: true when the form already records it (v reads a field)
 //   also(c)  for tests and vaccines: extra condition on the context (born after, season...)
+//   otherwise  for vaccines with also: why the vaccine does not apply when only also fails
 //   check(c) for consistency rules: a message when the rule fires, else null
 //   fields   for required rules: the field names that must not be empty
 //   when(c)  for required rules: the fields are required only while this holds
@@ -34,11 +35,21 @@ const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective da
 const TI_VACCINATION = 'CDC TI, Vaccination, with its table of age-appropriate vaccines (ACIP schedules)';
 const TI_POLIO_ADULTS = TI_VACCINATION + '; IPV for unvaccinated or incompletely vaccinated adults in force since 2024-05-01';
 const FORM_INSTRUCTIONS = 'Form Tolv instructions, edition ' + FORM_EDITION;
+const POLICY_WAIVERS = 'USCIS Policy Manual, Volume 9, Part C, Chapter 3 (vaccination waivers: blanket waivers '
+  + 'by the civil surgeon; religious or moral objection only by an individual waiver with its own form and fee)';
 
 // Results that count as a test done; "Not required for the age" does not.
 const resultGiven = (value) => value !== '' && value !== 'notRequired';
 
-// The ages for which a test rule of this table is due, so that other rules follow it.
+// October 1 to March 31 by the month of the examination.
+const fluSeason = (c) => c.examMonth >= 10 || c.examMonth <= 3;
+
+// A vaccine whose waiver reason is a religious or moral objection stays not met: that is no
+// blanket waiver, the applicant applies for an individual one (source: POLICY_WAIVERS).
+const OBJECTION_NOTE = 'Not met: the applicant objects on religious or moral grounds, which is no blanket waiver; '
+  + 'an individual waiver will be requested separately.';
+
+// The ages for which a rule of this table applies, so that other rules follow it.
 const dueAges = (id) => HINT_RULES.find((rule) => rule.id === id).ages;
 
 const HINT_RULES = [
@@ -88,7 +99,7 @@ const HINT_RULES = [
       + 'vaccinated are due IPV.' },
   { id: 'vaccine.mmr', kind: 'vaccine', section: 'vaccination', vaccine: 'mmr', ages: [['12m', null]],
     source: TI_VACCINATION,
-    also: (c) => c.birthYear >= 1957,
+    also: (c) => c.birthYear >= 1957, otherwise: 'born before 1957',
     text: 'Measles, mumps and rubella vaccine applies from 12 months of age for those born in 1957 or later; '
       + 'laboratory evidence counts only with immunity to all three.' },
   { id: 'vaccine.hib', kind: 'vaccine', section: 'vaccination', vaccine: 'hib', ages: [['6w', '5y']],
@@ -116,7 +127,7 @@ const HINT_RULES = [
       + 'check the current instructions for the adult age.' },
   { id: 'vaccine.influenza', kind: 'vaccine', section: 'vaccination', vaccine: 'influenza', ages: [['6m', null]],
     source: TI_VACCINATION,
-    also: (c) => c.examMonth >= 10 || c.examMonth <= 3,
+    also: fluSeason, otherwise: 'not flu season',
     text: 'Influenza vaccine applies from 6 months of age during the flu season (October 1 to March 31).' },
 
   // Section 6 against section 9.
@@ -225,6 +236,14 @@ const HINT_RULES = [
     },
   },
   {
+    // Outside the season the blanket waiver is "not flu season", not "not age appropriate".
+    id: 'consistency.fluWaiverReason', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
+    check: (c) => (c.value('vaccination.influenza.waiver') === 'notAgeAppropriate'
+      && c.ageIn(dueAges('vaccine.influenza')) && !fluSeason(c)
+      ? 'Influenza: outside the flu season (October 1 to March 31) the waiver reason is "Not flu season", '
+        + 'not "Not age appropriate".' : null),
+  },
+  {
     id: 'consistency.completedWithoutDoses', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
     check: (c) => {
       const names = c.completedWithoutDoses();
@@ -245,8 +264,9 @@ const HINT_RULES = [
   { id: 'required.interpreter', kind: 'required', section: 'interpreter', source: FORM_INSTRUCTIONS,
     when: (c) => c.value('statement.language') === 'interpreter',
     fields: ['interpreter.familyName', 'interpreter.givenName', 'interpreter.language', 'interpreter.signatureDate'] },
+  // The number only "if applicable": an affidavit or some birth certificates have none.
   { id: 'required.identification', kind: 'required', section: 'identification', source: FORM_INSTRUCTIONS,
-    fields: ['identification.type', 'identification.number'] },
+    fields: ['identification.type'] },
   { id: 'required.identificationOther', kind: 'required', section: 'identification', source: FORM_INSTRUCTIONS,
     when: (c) => c.value('identification.type') === 'otherPhotoId',
     fields: ['identification.typeOther'] },

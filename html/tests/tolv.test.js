@@ -283,6 +283,8 @@ test('a vaccine counts as recorded only with what it accepts', (win) => {
     ['hepatitis B laboratory evidence', 'hepatitisB', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, true],
     ['Td laboratory evidence', 'tdTdap', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
     ['polio laboratory evidence', 'polio', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
+    // USCIS Policy Manual Vol. 9 Part C Ch. 3: an objection needs an individual waiver.
+    ['religious or moral objection', 'mmr', { waiver: 'beliefs' }, false],
   ];
   for (const [what, vaccine, row, recorded] of cases) {
     win.newRecord();
@@ -290,6 +292,51 @@ test('a vaccine counts as recorded only with what it accepts', (win) => {
     for (const [name, value] of Object.entries(row)) values['vaccination.' + vaccine + '.' + name] = value;
     setFields(win, values);
     eq(!hintIds(win).includes('vaccine.' + vaccine), recorded, what);
+  }
+});
+
+test('an objection keeps the vaccine due, saying an individual waiver will be requested', (win) => {
+  setFields(win, Object.assign({ 'vaccination.tdTdap.waiver': 'beliefs' }, ADULT));
+  const hint = Object.values(win.evaluateHints().bySection).flat().find((h) => h.id === 'vaccine.tdTdap');
+  ok(hint && /no blanket waiver/.test(hint.text) && /individual waiver will be requested/.test(hint.text), hint && hint.text);
+});
+
+test('a vaccine badge says why the vaccine does not apply', (win) => {
+  const cases = [
+    // [what, date of birth, examination date, vaccine, badge] (CDC TI vaccination table)
+    ['adult in winter, influenza', '1991-04-15', '2026-02-10', 'influenza', 'applies at this age'],
+    ['adult in July, influenza', '1991-04-15', '2026-07-10', 'influenza', 'not flu season'],
+    ['baby of 3 months in January, influenza', '2025-10-10', '2026-01-10', 'influenza', 'not routine at this age'],
+    ['born 1956, MMR', '1956-03-01', '2026-02-10', 'mmr', 'born before 1957'],
+    ['born 1957, MMR', '1957-01-01', '2026-02-10', 'mmr', 'applies at this age'],
+    ['baby of 4 months, MMR', '2025-10-01', '2026-02-10', 'mmr', 'not routine at this age'],
+    ['adult, Hib', '1991-04-15', '2026-02-10', 'hib', 'not routine at this age'],
+  ];
+  for (const [what, dob, exam, vaccine, badge] of cases) {
+    win.newRecord();
+    setFields(win, { 'applicant.dateOfBirth': dob, 'summary.examDate': exam });
+    eq(win.document.querySelector('[data-vaccine="' + vaccine + '"] .badge').textContent, badge, what);
+  }
+  win.newRecord();
+  eq(win.document.querySelector('[data-vaccine="mmr"] .badge').textContent, '', 'no badge without the age');
+});
+
+test('the wording of the statements and choices follows the form', (win) => {
+  const doc = win.document;
+  const labelOf = (selector) => doc.querySelector(selector).closest('label').textContent.replace(/\s+/g, ' ');
+  const cases = [
+    // [control, what its label must say, what it must not say]
+    ['[name="statement.language"][value="english"]', ['every question and instruction', 'my answer to every question'], []],
+    ['[name="statement.language"][value="interpreter"]',
+      ['every question and instruction', 'my answer to every question', 'a language in which I am fluent', 'I understood everything'], []],
+    ['[name="applicant.vaccinationOnly"]', ['refugee', 'derivative asylee', 'K visa', 'panel physician'], ['similar']],
+    ['[name="identification.number"]', ['if applicable'], []],
+    ['[name="vaccination.mmr.waiver"] option[value="beliefs"]', ['individual waiver'], []],
+  ];
+  for (const [selector, says, never] of cases) {
+    const text = selector.includes('option') ? doc.querySelector(selector).textContent : labelOf(selector);
+    for (const words of says) ok(text.includes(words), selector + ' says "' + words + '": ' + text);
+    for (const words of never) ok(!text.includes(words), selector + ' does not say "' + words + '"');
   }
 });
 
@@ -342,6 +389,9 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'vaccination.mmr.dose1.date': '1992-01-01', 'vaccination.mmr.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
     [{ 'vaccination.hepatitisB.dose1.date': '1992-01-01', 'vaccination.hepatitisB.dose1.source': 'lab' }, []],
     [{ 'vaccination.polio.completed': true }, ['consistency.completedWithoutDoses']],
+    // CDC TI vaccination table: outside October to March the waiver is "not flu season".
+    [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notAgeAppropriate' }, ['consistency.fluWaiverReason']],
+    [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notFluSeason' }, []],
   ];
   for (const [values, expected] of cases) {
     win.newRecord();
@@ -380,8 +430,9 @@ test('required fields are listed once their section is started, conditional ones
   eq(required({ 'statement.language': 'english' }), ['required.statement']);
   eq(required({ 'statement.language': 'interpreter' }),
     ['required.interpreter', 'required.statement', 'required.statementInterpreter']);
-  eq(required({ 'identification.type': 'passport' }), ['required.identification']);
-  eq(required({ 'identification.type': 'otherPhotoId' }), ['required.identification', 'required.identificationOther']);
+  eq(required({ 'identification.type': 'passport' }), [], 'the number only if applicable');
+  eq(required({ 'identification.number': 'X1' }), ['required.identification']);
+  eq(required({ 'identification.type': 'otherPhotoId' }), ['required.identificationOther']);
   eq(required({ 'identification.type': 'otherPhotoId', 'identification.typeOther': 'Consular card', 'identification.number': '1' }), []);
   eq(required({ 'findings.tb.class': 'B' }), ['required.findings', 'required.tbClassB']);
   eq(required({ 'findings.tb.igraResult': 'negative' }), ['required.findings', 'required.igraType']);
@@ -455,9 +506,9 @@ function checkSheets(win, count, name, aNumber) {
 
 const SIGNERS = [
   // [signer, its section's number, its printed name in the test data, its date]
-  ['Applicant', '2', 'Fictitia Sample TESTPATIENT', '02/10/2026'],
-  ['Interpreter', '3', 'Imaginary TESTINTERPRETER', '02/10/2026'],
-  ['Preparer', '4', 'Pretend TESTPREPARER', '02/10/2026'],
+  ['Applicant', '2', 'Fictitia Sample TESTPATIENT', '03/03/2026'],
+  ['Interpreter', '3', 'Imaginary TESTINTERPRETER', '03/03/2026'],
+  ['Preparer', '4', 'Pretend TESTPREPARER', '03/03/2026'],
   ['Civil surgeon', '7', 'Sample TESTDOCTOR', '03/03/2026'],
   ['Health department or specialist', '8', 'Placeholder TESTSPECIALIST', '03/02/2026'],
 ];
@@ -508,6 +559,12 @@ test('print packet: signature blocks of every signer on the sheets of their sect
   win.fillTestData();
   win.preparePrintPacket();
   checkSignatures(win, 'test data', true);
+  const applicant = win.document.querySelector('#printPacket .psign[data-signer="Applicant"]');
+  const statements = Array.from(applicant.querySelectorAll('.psign-statement'));
+  eq(statements.map((s) => s.classList.contains('on')), [false, true], 'the chosen statement is ticked');
+  ok(statements[1].textContent.includes('a language in which I am fluent'), statements[1].textContent);
+  ok(statements[1].getBoundingClientRect().bottom <= applicant.querySelector('.psign-signature').getBoundingClientRect().top,
+    'the statement is above the signature line');
   win.newRecord();
   const count = win.preparePrintPacket();
   checkSheets(win, count, '(no name given)', 'none');
