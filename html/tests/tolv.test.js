@@ -149,6 +149,31 @@ test('unknown fields and members are kept for the next save, not after newRecord
   ok(!('future.consent' in record.fields) && !('attachments' in record), 'newRecord forgets them');
 });
 
+test('a record nested deeper than the page can write back is refused at Open', (win) => {
+  const nested = (depth) => '['.repeat(depth) + ']'.repeat(depth);
+  const cases = [
+    // [what, text, accepted]
+    ['unknown field at the limit', '{"format":"praxora-tolv-record","fields":{"future.x":' + nested(198) + '}}', true],
+    ['unknown field one deeper', '{"format":"praxora-tolv-record","fields":{"future.x":' + nested(199) + '}}', false],
+    ['unknown member at the limit', '{"format":"praxora-tolv-record","fields":{},"extra":' + nested(199) + '}', true],
+    ['unknown member far too deep', '{"format":"praxora-tolv-record","fields":{},"extra":' + nested(20000) + '}', false],
+  ];
+  win.fillTestData();
+  const before = win.collectRecord();
+  for (const [what, text, accepted] of cases) {
+    if (accepted) {
+      win.loadRecord(text);
+      const saved = win.collectRecord();
+      win.loadRecord(saved);
+      eq(win.collectRecord(), saved, what + ' saves back unchanged');
+      win.fillTestData();
+    } else {
+      throwsError(() => win.loadRecord(text), what);
+      eq(win.collectRecord(), before, what + ' leaves the form unchanged');
+    }
+  }
+});
+
 // ----------------------------------------------------------------------------------------------
 // Clinic defaults
 
