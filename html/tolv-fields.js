@@ -90,9 +90,9 @@ function buildVaccineRows() {
       const dateLabel = element('label', 'field');
       dateLabel.appendChild(element('span', 'lt', 'Dose ' + dose + ' date'));
       const date = element('input');
-      date.type = 'date';
       date.name = prefix + 'dose' + dose + '.date';
       dateLabel.appendChild(date);
+      makeDateInput(date);
       const sourceLabel = element('label', 'field');
       sourceLabel.appendChild(element('span', 'lt', 'Dose ' + dose + ' source'));
       const source = makeSelect(prefix + 'dose' + dose + '.source', DOSE_SOURCES);
@@ -152,6 +152,7 @@ function makeSelect(name, options) {
 
 function fields() {
   if (fieldIndex) return fieldIndex;
+  for (const input of byId('form').querySelectorAll('input[data-date]:not([placeholder])')) makeDateInput(input);
   buildVaccineRows();
   const byName = new Map();
   const list = [];
@@ -172,7 +173,7 @@ function fieldKind(control) {
   if (control.tagName === 'SELECT') return 'select';
   if (control.type === 'checkbox') return 'checkbox';
   if (control.type === 'radio') return 'radio';
-  if (control.type === 'date') return 'date';
+  if (control.dataset.date !== undefined) return 'date';
   return 'text';
 }
 
@@ -195,6 +196,7 @@ function readField(field) {
       const chosen = field.controls.find((c) => c.checked);
       return chosen ? chosen.value : '';
     }
+    case 'date': return readDate(field.controls[0]);
     default: return field.controls[0].value;
   }
 }
@@ -203,6 +205,7 @@ function writeField(field, value) {
   switch (field.kind) {
     case 'checkbox': field.controls[0].checked = value; break;
     case 'radio': for (const c of field.controls) c.checked = c.value === value; break;
+    case 'date': writeDate(field.controls[0], value); break;
     default: field.controls[0].value = value;
   }
 }

@@ -3,10 +3,6 @@
 // Print packet. The engines we run on print no page margin boxes, so the packet is made of
 // explicit Letter-sized sheets, each with its own header and footer, filled by measuring.
 
-function displayDate(iso) {
-  return isIsoDate(iso) ? iso.slice(5, 7) + '/' + iso.slice(8, 10) + '/' + iso.slice(0, 4) : iso;
-}
-
 function displayValue(field) {
   const value = readField(field);
   if (field.kind === 'date') return displayDate(value);

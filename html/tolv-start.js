@@ -40,7 +40,8 @@ function initPage() {
   // Focus events in the capture phase: WebKit sends no focusin or focusout for date fields.
   document.addEventListener('focus', keepFocusClearOfToolbar, true);
   const form = byId('form');
-  form.addEventListener('input', () => {
+  form.addEventListener('input', (event) => {
+    if (event.target.dataset && event.target.dataset.date !== undefined) dateTyped(event.target);
     if (document.body.classList.contains('has-packet')) discardPrintPacket();
     updateDoseVisibility();
     scheduleHints();
@@ -50,6 +51,7 @@ function initPage() {
     scheduleHints();
   });
   form.addEventListener('blur', (event) => {
+    if (event.target.dataset && event.target.dataset.date !== undefined) dateLeft(event.target);
     const section = event.target.closest && event.target.closest('[data-section]');
     if (section && !touchedSections.has(section.dataset.section)) {
       touchedSections.add(section.dataset.section);

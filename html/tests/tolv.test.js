@@ -175,6 +175,61 @@ test('a record nested deeper than the page can write back is refused at Open', (
 });
 
 // ----------------------------------------------------------------------------------------------
+// Dates
+
+test('dates are typed as clinicians write them and stored as before', (win) => {
+  const input = win.document.querySelector('[name="applicant.dateOfBirth"]');
+  const problem = () => win.document.getElementById(input.getAttribute('aria-describedby')).textContent;
+  const cases = [
+    // [typed, stored, shown after leaving the field, problem while typing, problem after leaving]
+    ['03141988', '1988-03-14', '03/14/1988', '', ''],
+    ['3/14/88', '1988-03-14', '03/14/1988', '', ''],
+    ['03/14/1988', '1988-03-14', '03/14/1988', '', ''],
+    ['031488', '1988-03-14', '03/14/1988', '', ''],
+    ['3-14-1988', '1988-03-14', '03/14/1988', '', ''],
+    ['3.14.1988', '1988-03-14', '03/14/1988', '', ''],
+    ['1988-03-14', '1988-03-14', '03/14/1988', '', ''],
+    [' 3/14/26 ', '2026-03-14', '03/14/2026', '', ''],
+    ['02/29/2024', '2024-02-29', '02/29/2024', '', ''],
+    ['', '', '', '', ''],
+    ['03/1', '', '03/1', '', 'Not a whole date: type mm/dd/yyyy.'],
+    ['0314', '', '0314', '', 'Not a whole date: type mm/dd/yyyy.'],
+    ['02/29/2023', '', '02/29/2023', 'There is no 02/29/2023.', 'There is no 02/29/2023.'],
+    ['02292023', '', '02292023', 'There is no 02/29/2023.', 'There is no 02/29/2023.'],
+    ['13', '', '13', 'There is no month 13.', 'There is no month 13.'],
+    ['00/', '', '00/', 'There is no month 00.', 'There is no month 00.'],
+    ['02/30', '', '02/30', 'There is no day 30 in month 2.', 'There is no day 30 in month 2.'],
+    ['0432', '', '0432', 'There is no day 32 in month 4.', 'There is no day 32 in month 4.'],
+    ['123456789', '', '123456789', 'Too many digits for a date (mm/dd/yyyy).', 'Too many digits for a date (mm/dd/yyyy).'],
+    ['3/14/1988a', '', '3/14/1988a', 'Only digits and / belong in a date (mm/dd/yyyy).',
+      'Only digits and / belong in a date (mm/dd/yyyy).'],
+  ];
+  for (const [typed, stored, shown, whileTyping, afterLeaving] of cases) {
+    input.focus();
+    input.value = typed;
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
+    eq(problem(), whileTyping, JSON.stringify(typed) + ' while typing');
+    eq(fieldsOf(win)['applicant.dateOfBirth'], stored, JSON.stringify(typed) + ' stored');
+    input.blur();
+    eq([input.value, problem(), input.getAttribute('aria-invalid')], [shown, afterLeaving, afterLeaving ? 'true' : null],
+      JSON.stringify(typed) + ' after leaving');
+  }
+  win.loadRecord(recordText({ 'applicant.dateOfBirth': '1990-04-15' }));
+  eq([input.value, problem(), input.getAttribute('aria-invalid')], ['04/15/1990', '', null], 'a loaded date clears the problem');
+});
+
+test('a date is one text field with its format shown while empty', (win) => {
+  const doc = win.document;
+  eq(doc.querySelectorAll('input[type="date"]').length, 0, 'no calendar controls');
+  const dates = Array.from(doc.querySelectorAll('#form input[data-date]'));
+  ok(dates.length >= 21 + VACCINES.length * DOSES_PER_VACCINE, 'every date field: ' + dates.length);
+  for (const input of dates) {
+    eq([input.type, input.placeholder, input.tabIndex], ['text', 'mm/dd/yyyy', 0], input.name);
+    eq(input.closest('label').querySelectorAll('input, select, textarea, button').length, 1, input.name + ' is one stop');
+  }
+});
+
+// ----------------------------------------------------------------------------------------------
 // Clinic defaults
 
 test('collectPrefix selects exactly the civil surgeon section', (win) => {
@@ -657,7 +712,7 @@ test('print packet shows every value of the form', (win) => {
     if (typeof value !== 'string' || value === '') continue;
     let shown = value;
     const usDate = (iso) => iso.slice(5, 7) + '/' + iso.slice(8) + '/' + iso.slice(0, 4);
-    if (control.type === 'date') shown = usDate(value);
+    if (control.dataset.date !== undefined) shown = usDate(value);
     else if (/\.dose\d\.source$/.test(control.name)) {
       shown = usDate(fields[control.name.replace(/source$/, 'date')]) + ' ' + { record: 'R', given: 'G', lab: 'L' }[value];
     } else if (control.tagName === 'SELECT') shown = control.selectedOptions[0].textContent.trim();
