@@ -6,6 +6,9 @@
 // registers a test; fn gets the page's window. Results go to #results and to pageTestReport(),
 // which the engine runners read.
 //
+// pressKeys(text) has the runner type the text as real key presses into the page, "\t" being
+// Tab: the runner polls pageTestPendingKeys() and answers with pageTestKeysDone().
+//
 // A run is one pass: the default pass, or "narrow" (suite.html?pass=narrow), which the runners
 // load in a 320 px wide window for the tests registered with { pass: 'narrow' }.
 
@@ -50,6 +53,34 @@ function throwsError(fn, message) {
 
 function pageTestReport() {
   return finalReport;
+}
+
+let keyRequest = null;
+
+function pressKeys(text) {
+  return new Promise((resolve, reject) => {
+    const request = { text, resolve, taken: false };
+    keyRequest = request;
+    setTimeout(() => {
+      if (keyRequest === request) {
+        keyRequest = null;
+        reject(new AssertionFailed('the runner typed no keys'));
+      }
+    }, 10000);
+  });
+}
+
+function pageTestPendingKeys() {
+  if (!keyRequest || keyRequest.taken) return '';
+  keyRequest.taken = true;
+  return keyRequest.text;
+}
+
+function pageTestKeysDone() {
+  const request = keyRequest;
+  keyRequest = null;
+  // The engine may still be delivering the last key's events.
+  if (request) setTimeout(request.resolve, 50);
 }
 
 function currentPass() {

@@ -218,6 +218,25 @@ test('dates are typed as clinicians write them and stored as before', (win) => {
   eq([input.value, problem(), input.getAttribute('aria-invalid')], ['04/15/1990', '', null], 'a loaded date clears the problem');
 });
 
+test('dates typed by real key presses, one Tab stop each', async (win) => {
+  const doc = win.document;
+  const field = (name) => doc.querySelector('[name="' + name + '"]');
+  field('statement.email').focus();
+  await pressKeys('\t03141988\t');
+  eq(doc.activeElement.name, 'interpreter.familyName', 'one Tab into the date and one out of it');
+  eq(field('statement.signatureDate').value, '03/14/1988');
+  field('applicant.dateOfBirth').focus();
+  await pressKeys('3/14/88\t');
+  eq(field('applicant.dateOfBirth').value, '03/14/1988');
+  field('summary.examDate').focus();
+  await pressKeys('02/30');
+  eq(doc.getElementById('problem-summary.examDate').textContent, 'There is no day 30 in month 2.', 'said at once');
+  await pressKeys('/2026\t');
+  const fields = fieldsOf(win);
+  eq([fields['statement.signatureDate'], fields['applicant.dateOfBirth'], fields['summary.examDate']],
+    ['1988-03-14', '1988-03-14', '']);
+});
+
 test('a date is one text field with its format shown while empty', (win) => {
   const doc = win.document;
   eq(doc.querySelectorAll('input[type="date"]').length, 0, 'no calendar controls');
