@@ -202,11 +202,38 @@ function packCells(cells) {
   return rows;
 }
 
+// How many characters of the laid-out text in value fit on the sheet of body: read from the
+// positions of its lines, without laying the text out again for each guess.
+function fittingLength(body, value, length) {
+  const text = value.firstChild;
+  const bodyTop = body.getBoundingClientRect().top;
+  const below = value.closest('.prow').getBoundingClientRect().bottom - value.getBoundingClientRect().bottom;
+  // As overflows() measures: the row's bottom and the body's padding within its height.
+  const limit = bodyTop + body.clientHeight + 1 - parseFloat(getComputedStyle(body).paddingBottom) - below;
+  const range = document.createRange();
+  const bottomOf = (end) => {
+    range.setStart(text, 0);
+    range.setEnd(text, end);
+    return range.getBoundingClientRect().bottom;
+  };
+  let low = 0;
+  let high = length;
+  while (high - low > 1) {
+    const mid = Math.floor((low + high) / 2);
+    if (bottomOf(mid) <= limit) low = mid;
+    else high = mid;
+  }
+  return { length: low, height: low ? bottomOf(low) - value.getBoundingClientRect().top : 0 };
+}
+
 // A long text goes on as many sheets as it needs, split at spaces or line ends. It starts in
 // the room left on the current sheet when a few lines fit there, rather than leave it empty.
+// Each sheet lays out a little more text than it holds once and reads where its lines fall, so
+// the time grows with the length of the text, not with its square.
 function placeText(pager, label, text, lead) {
-  let rest = text;
+  let start = 0;
   let first = true;
+  let probe = 4096;
   if (!pager.body) pager.newSheet();
   for (;;) {
     const cell = makeCell(first ? label : label + ' (continued)', '', 3);
@@ -214,38 +241,49 @@ function placeText(pager, label, text, lead) {
     row.appendChild(cell);
     const value = cell.querySelector('.pv');
     value.classList.add('ptext');
-    value.textContent = rest;
     const nodes = first && lead ? lead.concat(row) : [row];
     const fresh = pager.isFresh();
     for (const node of nodes) pager.body.appendChild(node);
-    if (!pager.overflows()) {
-      pager.sectionShown = true;
-      return;
+    const rest = text.length - start;
+    let length = Math.min(rest, probe);
+    value.textContent = text.slice(start, start + length);
+    while (!pager.overflows()) {
+      if (length === rest) {
+        pager.sectionShown = true;
+        return;
+      }
+      length = Math.min(rest, length * 2);
+      value.textContent = text.slice(start, start + length);
     }
-    // The longest head that fits, by halving.
-    let low = 0;
-    let high = rest.length;
-    while (low < high) {
-      const mid = Math.ceil((low + high) / 2);
-      value.textContent = rest.slice(0, mid);
-      if (pager.overflows()) high = mid - 1;
-      else low = mid;
-    }
-    value.textContent = rest.slice(0, low);
+    const fitting = fittingLength(pager.body, value, length);
     const lineHeight = parseFloat(getComputedStyle(value).fontSize) * 1.3;
-    if (!fresh && value.getBoundingClientRect().height < 3 * lineHeight) {
+    if (!fresh && fitting.height < 3 * lineHeight) {
       for (const node of nodes) node.remove();
       pager.newSheet();
       continue;
     }
-    let cut = low;
-    const space = Math.max(rest.lastIndexOf(' ', cut - 1), rest.lastIndexOf('\n', cut - 1));
-    if (space >= cut / 2 && cut < rest.length) cut = space + 1;
-    value.textContent = rest.slice(0, Math.max(cut, 1));
-    rest = rest.slice(Math.max(cut, 1));
+    const head = text.slice(start, start + fitting.length);
+    const space = Math.max(head.lastIndexOf(' '), head.lastIndexOf('\n'));
+    let cut = Math.max(space >= fitting.length / 2 ? space + 1 : fitting.length, 1);
+    value.textContent = text.slice(start, start + cut);
+    // Where the engine rounds differently than the line positions said, shorten by halving.
+    if (pager.overflows() && cut > 1) {
+      let low = 0;
+      let high = cut;
+      while (high - low > 1) {
+        const mid = Math.floor((low + high) / 2);
+        value.textContent = text.slice(start, start + mid);
+        if (pager.overflows()) high = mid;
+        else low = mid;
+      }
+      cut = Math.max(low, 1);
+      value.textContent = text.slice(start, start + cut);
+    }
+    probe = Math.max(2048, Math.ceil(cut * 1.25));
+    start += cut;
     pager.sectionShown = true;
     first = false;
-    if (!rest) return;
+    if (start >= text.length) return;
     pager.newSheet();
   }
 }

@@ -6,6 +6,8 @@
 // registers a test; fn gets the page's window. Results go to #results and to pageTestReport(),
 // which the engine runners read.
 //
+// note(text) adds a line "NOTE text" to the report, for figures such as timings.
+//
 // pressKeys(text) has the runner type the text as real key presses into the page, "\t" being
 // Tab: the runner polls pageTestPendingKeys() and answers with pageTestKeysDone().
 //
@@ -53,6 +55,12 @@ function throwsError(fn, message) {
 
 function pageTestReport() {
   return finalReport;
+}
+
+const notes = [];
+
+function note(text) {
+  notes.push('NOTE ' + text);
 }
 
 let keyRequest = null;
@@ -110,6 +118,7 @@ async function runRegisteredTests() {
     }
     win.newRecord();
   }
+  lines.unshift(...notes);
   lines.push(passed + ' passed, ' + failed + ' failed');
   const results = document.createElement('pre');
   results.id = 'results';

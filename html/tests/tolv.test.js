@@ -757,6 +757,33 @@ test('a long continuation runs over several pages without losing text', (win) =>
   eq(additional.join('').length, long.length, 'continuation text length');
   eq(additional.join(''), long);
   ok(additional.length >= 3, 'split across pages');
+  const wide = Array.from(win.document.querySelectorAll('#printPacket .ptext')).filter((v) => v.scrollWidth > v.clientWidth + 1);
+  eq(wide.length, 0, 'an unbroken word breaks inside its cell');
+});
+
+// Prose of exactly the given length, in paragraphs of about 600 characters.
+function prose(length) {
+  const sentence = 'Fictitious continuation text for timing the print packet, one word after another. ';
+  const paragraph = sentence.repeat(7).trimEnd() + '\n';
+  return paragraph.repeat(Math.ceil(length / paragraph.length)).slice(0, length);
+}
+
+test('long texts go into the packet in linear time, whole', (win) => {
+  win.fillTestData();
+  for (const [length, limitMs] of [[200000, 3000], [2000000, 30000]]) {
+    const text = prose(length);
+    setFields(win, { 'additional.text': text });
+    const started = win.performance.now();
+    const count = win.preparePrintPacket();
+    const ms = win.performance.now() - started;
+    note('packet with ' + length + ' characters of prose: ' + count + ' sheets in ' + Math.round(ms) + ' ms');
+    ok(ms < limitMs, length + ' characters took ' + Math.round(ms) + ' ms');
+    const placed = Array.from(win.document.querySelectorAll('#printPacket .pcell'))
+      .filter((cell) => cell.querySelector('.pk').textContent.startsWith('Continuation of any section'))
+      .map((cell) => cell.querySelector('.pv').textContent).join('');
+    ok(placed === text, length + ' characters placed whole: ' + placed.length);
+    checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', 'A-000-000-000');
+  }
 });
 
 test('preparing the packet twice gives the same packet; printing returns to the form', (win) => {
