@@ -38,7 +38,8 @@ CMainFrame::CMainFrame(IHostUi& ui, const EngineOptions& engineOptions)
     : wxFrame(nullptr, wxID_ANY, texts::kAppTitle) {
     SetIcons(ProgramIcons());
     SetMenuBar(CreateMainMenuBar());
-    m_viewWindow = new CTolvViewWindow(this, ui, engineOptions, CTolvView::Options{});
+    m_viewWindow = new CTolvViewWindow(this, ui, engineOptions,
+                                       CTolvView::Options{std::nullopt, std::nullopt});
     if (!m_viewWindow->IsReady()) {
         m_viewWindow->Destroy();
         m_viewWindow = nullptr;
@@ -58,11 +59,24 @@ void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // An operation of the view may be waiting for the engine in a nested main loop;
-    // the window must outlive it, so the close waits until the view is idle.
-    if (HasView() && View().IsBusy() && event.CanVeto()) {
-        event.Veto();
-        View().ExecuteCommand([this] { CallAfter([this] { Close(true); }); });
+    if (!HasView() || m_closeReady) {
+        Destroy();
+        return;
+    }
+    // An operation of the view may be waiting for the engine in a nested main loop; the
+    // window must outlive it. The view closes once the operations already asked for have
+    // run and the form's recovery copy is up to date, then the window goes, from the
+    // event loop and never inside a wait.
+    event.Veto(event.CanVeto());
+    View().RequestClose([this] {
+        m_closeReady = true;
+        CallAfter([this] { DestroyWhenIdle(); });
+    });
+}
+
+void CMainFrame::DestroyWhenIdle() {
+    if (View().IsBusy()) {
+        CallAfter([this] { DestroyWhenIdle(); });
         return;
     }
     Destroy();

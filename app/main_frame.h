@@ -20,8 +20,10 @@ public:
 private:
     void OnMenuCommand(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void DestroyWhenIdle();
 
     CTolvViewWindow* m_viewWindow = nullptr;
+    bool m_closeReady = false;
 };
 
 }  // namespace praxora

@@ -4,7 +4,10 @@
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
+
+#include <utility>
 
 #include "app/about_box.h"
 #include "app/app_texts.h"
@@ -31,6 +34,33 @@ wxString Wildcard(const std::vector<FileFilter>& filters) {
 
 void CWxHostUi::ShowError(const std::string& message) {
     wxMessageBox(wxString::FromUTF8(message), texts::kAppTitle, wxOK | wxICON_ERROR, m_frame);
+}
+
+void CWxHostUi::ShowWarning(const std::string& message) {
+    wxMessageBox(wxString::FromUTF8(message), texts::kAppTitle, wxOK | wxICON_EXCLAMATION, m_frame);
+}
+
+bool CWxHostUi::AskYesNo(const std::string& question) {
+    wxMessageDialog dialog(m_frame, wxString::FromUTF8(question), texts::kAppTitle,
+                           wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    return dialog.ShowModal() == wxID_YES;
+}
+
+void CWxHostUi::CallLater(int delayMs, std::function<void()> task) {
+    // A one-shot timer that deletes itself once it has run the task.
+    class OneShot : public wxTimer {
+    public:
+        explicit OneShot(std::function<void()> task) : m_task(std::move(task)) {}
+        void Notify() override {
+            auto task = std::move(m_task);
+            delete this;
+            task();
+        }
+
+    private:
+        std::function<void()> m_task;
+    };
+    (new OneShot(std::move(task)))->StartOnce(delayMs);
 }
 
 void CWxHostUi::SetTitle(const std::string& title) {

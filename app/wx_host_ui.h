@@ -13,6 +13,9 @@ public:
     void SetFrame(wxFrame* frame) { m_frame = frame; }
 
     void ShowError(const std::string& message) override;
+    void ShowWarning(const std::string& message) override;
+    bool AskYesNo(const std::string& question) override;
+    void CallLater(int delayMs, std::function<void()> task) override;
     void SetTitle(const std::string& title) override;
     std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) override;
     void ShowAboutBox() override;

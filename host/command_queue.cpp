@@ -1,5 +1,6 @@
 #include "host/command_queue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace praxora {
@@ -20,14 +21,53 @@ private:
 }  // namespace
 
 void CommandQueue::Submit(Operation operation) {
+    Enqueue(Entry{std::string(), std::move(operation)});
+}
+
+void CommandQueue::SubmitCommand(const std::string& key, Operation operation) {
+    const bool waiting = std::any_of(m_pending.begin(), m_pending.end(),
+                                     [&](const Entry& entry) { return entry.key == key; });
+    if (waiting && !key.empty()) {
+        return;
+    }
+    Enqueue(Entry{key, std::move(operation)});
+}
+
+void CommandQueue::Close(Operation last) {
+    if (m_closed) {
+        return;
+    }
+    Enqueue(Entry{std::string(), std::move(last)});
+    m_closed = true;
+}
+
+void CommandQueue::Hold() {
+    m_held = true;
+}
+
+void CommandQueue::Resume(Operation first) {
+    m_held = false;
+    if (first) {
+        m_pending.push_front(Entry{std::string(), std::move(first)});
+    }
+    Drain();
+}
+
+void CommandQueue::Enqueue(Entry entry) {
+    if (m_closed) {
+        return;
+    }
+    m_pending.push_back(std::move(entry));
+    Drain();
+}
+
+void CommandQueue::Drain() {
     if (m_busy) {
-        m_pending.push_back(std::move(operation));
         return;
     }
     BusyScope busy(m_busy);
-    operation();
-    while (!m_pending.empty()) {
-        Operation next = std::move(m_pending.front());
+    while (!m_pending.empty() && !m_held) {
+        Operation next = std::move(m_pending.front().operation);
         m_pending.pop_front();
         next();
     }

@@ -16,7 +16,7 @@ std::optional<Command> CommandForWord(const std::string& word) {
 
 std::optional<Command> CommandForMenuId(int menuId) {
     for (const CommandBinding& binding : kCommandTable) {
-        if (binding.menuId == menuId) {
+        if (binding.menuId == menuId && menuId != 0) {
             return binding.command;
         }
     }

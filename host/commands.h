@@ -18,6 +18,9 @@ enum class Operation {
     FillTestData,
     ShowAboutBox,
     CloseWindow,
+    FormChanged,      // the page reports a change: its recovery copy is due
+    RestoreRecovery,  // the recovery bar's Restore
+    DiscardRecovery,  // the recovery bar's Discard
 };
 
 struct Command {
@@ -44,7 +47,8 @@ inline constexpr int kToolsApplyDefaults = 32776;
 inline constexpr int kToolsFillTestData = 32777;
 }  // namespace command_ids
 
-// One row per operation: the command word a page's link names it by and the menu id.
+// One row per operation: the command word a page's link names it by and the menu id
+// (0: the page's own words, no menu item).
 struct CommandBinding {
     const char* word;
     int menuId;
@@ -52,7 +56,7 @@ struct CommandBinding {
 };
 
 // In the order command words are matched.
-inline constexpr std::array<CommandBinding, 11> kCommandTable{{
+inline constexpr std::array<CommandBinding, 14> kCommandTable{{
     {"new", command_ids::kFileNew, {Operation::NewRecord}},
     {"open", command_ids::kFileOpen, {Operation::OpenRecord}},
     {"save", command_ids::kFileSave, {Operation::SaveRecord, false}},
@@ -64,6 +68,9 @@ inline constexpr std::array<CommandBinding, 11> kCommandTable{{
     {"fake", command_ids::kToolsFillTestData, {Operation::FillTestData}},
     {"about", command_ids::kAppAboutBox, {Operation::ShowAboutBox}},
     {"exit", command_ids::kAppExit, {Operation::CloseWindow}},
+    {"changed", 0, {Operation::FormChanged}},
+    {"recovery-restore", 0, {Operation::RestoreRecovery}},
+    {"recovery-discard", 0, {Operation::DiscardRecovery}},
 }};
 
 // The command a word names, matched whole after lowering A to Z only.

@@ -38,6 +38,9 @@ public:
     virtual bool OnBeforeNavigate(const std::string& url) = 0;
     // Called for every document the engine reports completely loaded.
     virtual void OnDocumentComplete(const std::string& url) = 0;
+    // Called when the page's process ended (crashed, killed, out of memory): the page
+    // is gone and no script runs until it is loaded again.
+    virtual void OnPageProcessEnded() = 0;
 };
 
 // The one seam between the host and the page's engine. Texts are UTF-8.

@@ -24,6 +24,16 @@ inline constexpr const char* kCollectRecordFailed =
     "Could not collect the patient information from the form.";
 inline constexpr const char* kSaveRecordFailed = "Could not save the patient record.";
 inline constexpr const char* kSaveDefaultsFailed = "Could not save the Civil Surgeon defaults.";
+inline constexpr const char* kReplaceDefaultsWithBlank =
+    "The civil surgeon section of the form is empty.\n\nReplace the saved clinic defaults with "
+    "empty ones?";
+
+// Recovery of unsaved forms.
+inline constexpr const char* kPageReloaded = "The form stopped working and had to be reloaded.";
+inline constexpr const char* kPageReloadedWithCopy =
+    "\n\nIts unsaved changes, as last kept, are offered at the top of the form: choose "
+    "Restore to bring them back.";
+inline constexpr const char* kRestoreFailed = "Could not restore the unsaved form.";
 
 // File dialogs: description and pattern pairs, each part ended by "|", the whole by "||".
 inline constexpr const char* kOpenRecordFilter =

@@ -18,6 +18,15 @@ public:
     // A modal message with an error icon and one OK button.
     virtual void ShowError(const std::string& message) = 0;
 
+    // A modal message with a warning icon and one OK button.
+    virtual void ShowWarning(const std::string& message) = 0;
+
+    // A modal question with Yes and No (the default); true for Yes.
+    virtual bool AskYesNo(const std::string& question) = 0;
+
+    // Runs the task on the UI thread once, after about delayMs, from the event loop.
+    virtual void CallLater(int delayMs, std::function<void()> task) = 0;
+
     // Sets the main window's title; dropped when there is no main window.
     virtual void SetTitle(const std::string& title) = 0;
 

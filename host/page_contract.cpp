@@ -23,6 +23,14 @@ bool ApplyPartialFromBuffer(IScriptBridge& bridge) {
     return bridge.RunScript("applyPartial(document.getElementById('nativeBuffer').value);");
 }
 
+bool CheckSurgeonDetailsEntered(IScriptBridge& bridge) {
+    return bridge.RunScript("if(!hasPrefixValues('surgeon.'))throw new Error('empty');");
+}
+
+bool OfferRecoveryFromBuffer(IScriptBridge& bridge) {
+    return bridge.RunScript("offerRecovery(document.getElementById('nativeBuffer').value);");
+}
+
 bool FillTestData(IScriptBridge& bridge) {
     return bridge.RunScript("fillTestData();");
 }

@@ -13,8 +13,14 @@ bool LoadRecordFromBuffer(IScriptBridge& bridge);
 bool CollectRecordIntoBuffer(IScriptBridge& bridge);
 // The civil surgeon's fields ("surgeon." names) into the buffer.
 bool CollectSurgeonDefaultsIntoBuffer(IScriptBridge& bridge);
-// The fields the buffer's text holds are set; all others are kept.
+// The fields the buffer's text holds under its prefix are set; all others are kept.
+// False (the page throws) when nothing was applied.
 bool ApplyPartialFromBuffer(IScriptBridge& bridge);
+// False (the page throws) when every civil surgeon field is empty.
+bool CheckSurgeonDetailsEntered(IScriptBridge& bridge);
+// The page shows its recovery bar for the copy the buffer holds (when it changed, the
+// file, the record), with Restore and Discard.
+bool OfferRecoveryFromBuffer(IScriptBridge& bridge);
 bool FillTestData(IScriptBridge& bridge);
 bool PreparePrintPacket(IScriptBridge& bridge);
 

@@ -28,10 +28,14 @@ std::optional<std::string> CTolvView::ChooseRecordFile(FileDialogRequest::Kind k
 }
 
 void CTolvView::NewRecord() {
+    // Nothing asks about unsaved changes: they are kept in a recovery copy and offered.
+    BringCopyUpToDate();
     page::NewRecord(*this);
+    SetCopyAside();
     m_strCurrentPath.clear();
     ApplySurgeonDefaults(false);
     UpdateTitle();
+    OfferNextRecoveryCopy();
 }
 
 void CTolvView::OpenRecord() {
@@ -50,13 +54,16 @@ bool CTolvView::OpenRecordFile(const std::string& path) {
     // patient's record): loading that would bind this file to another patient.
     // A text the page refuses is not bound either: a later Save would otherwise
     // overwrite a file that was picked by mistake.
+    BringCopyUpToDate();
     if (!SetNativeBuffer(text) || !page::LoadRecordFromBuffer(*this)) {
         m_ui.ShowError(texts::kOpenRecordFailed);
         return false;
     }
+    SetCopyAside();
     m_strCurrentPath = path;
     UpdateTitle();
     page::ShowToast(*this, page::Toast::RecordOpened);
+    OfferNextRecoveryCopy();
     return true;
 }
 
@@ -67,6 +74,11 @@ void CTolvView::SaveRecord(bool bSaveAs) {
     if (!page::CollectRecordIntoBuffer(*this) || !GetNativeBuffer(text)) {
         m_ui.ShowError(texts::kCollectRecordFailed);
         return;
+    }
+    // Collecting tells the page to report its next change again: the copy gets what
+    // was collected, in case the save does not happen.
+    if (m_copyDue) {
+        KeepRecoveryText(text);
     }
     std::string target = m_strCurrentPath;
     if (bSaveAs || target.empty()) {
@@ -81,6 +93,7 @@ void CTolvView::SaveRecord(bool bSaveAs) {
         return;
     }
     m_strCurrentPath = target;
+    FormSaved();
     UpdateTitle();
     page::ShowToast(*this, page::Toast::RecordSaved);
 }

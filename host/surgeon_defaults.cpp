@@ -3,6 +3,7 @@
 #include "host/page_contract.h"
 #include "host/tolv_view.h"
 #include "storage/data_folders.h"
+#include "storage/paths.h"
 #include "storage/utf8_text_file.h"
 
 namespace praxora {
@@ -11,12 +12,22 @@ void CTolvView::SaveSurgeonDefaults() {
     // A failed collect leaves an older text in the buffer, maybe a whole patient
     // record; it must not become the defaults of every later patient.
     std::string text;
-    if (page::CollectSurgeonDefaultsIntoBuffer(*this) && GetNativeBuffer(text) &&
-        WriteUtf8TextFile(GetDefaultsFilePath(), text)) {
-        page::ShowToast(*this, page::Toast::DefaultsSaved);
+    if (!page::CollectSurgeonDefaultsIntoBuffer(*this) || !GetNativeBuffer(text)) {
+        m_ui.ShowError(texts::kSaveDefaultsFailed);
         return;
     }
-    m_ui.ShowError(texts::kSaveDefaultsFailed);
+    // An empty civil surgeon section (a new form, a slip) would wipe the saved details
+    // of every later patient: only when the user says so.
+    const std::string path = GetDefaultsFilePath();
+    if (PathExists(path) && !page::CheckSurgeonDetailsEntered(*this) &&
+        !m_ui.AskYesNo(texts::kReplaceDefaultsWithBlank)) {
+        return;
+    }
+    if (!WriteUtf8TextFile(path, text)) {
+        m_ui.ShowError(texts::kSaveDefaultsFailed);
+        return;
+    }
+    page::ShowToast(*this, page::Toast::DefaultsSaved);
 }
 
 void CTolvView::ApplySurgeonDefaults(bool bAnnounce) {
@@ -25,8 +36,12 @@ void CTolvView::ApplySurgeonDefaults(bool bAnnounce) {
     if (!ReadUtf8TextFile(GetDefaultsFilePath(), text)) {
         return;
     }
-    SetNativeBuffer(text);
-    page::ApplyPartialFromBuffer(*this);
+    // A failed write leaves an older text in the buffer (a patient's record): applying
+    // it would fill that patient's details in. The page refuses a text that holds no
+    // civil surgeon detail, and then nothing is announced.
+    if (!SetNativeBuffer(text) || !page::ApplyPartialFromBuffer(*this)) {
+        return;
+    }
     if (bAnnounce) {
         page::ShowToast(*this, page::Toast::DefaultsApplied);
     }

@@ -3,19 +3,48 @@
 #include <utility>
 
 #include "host/command_link.h"
+#include "host/host_texts.h"
 #include "host/page_contract.h"
 #include "host/page_location.h"
 #include "storage/paths.h"
+#include "storage/recovery_store.h"
 
 namespace praxora {
+
+namespace {
+
+// The address without its fragment or query: a reload or an in-page link is the same page.
+std::string WithoutFragment(const std::string& url) {
+    return url.substr(0, url.find_first_of("#?"));
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           LowerAscii(text.substr(text.size() - suffix.size())) == suffix;
+}
+
+}  // namespace
 
 CTolvView::CTolvView(IFormEngine& engine, IHostUi& ui, Options options)
     : m_engine(engine), m_ui(ui), m_options(std::move(options)) {
     m_engine.SetEventSink(this);
 }
 
+CTolvView::~CTolvView() = default;
+
 void CTolvView::OnInitialUpdate() {
     ExecuteCommand([this] { LoadFormPage(); });
+}
+
+std::string CTolvView::FormPageUrl() const {
+    const std::string executablePath = m_options.executablePath.value_or(GetExecutablePath());
+    const std::string pagePath = PagePathForExecutable(executablePath);
+    return pagePath.empty() ? std::string() : FileUrlFromPath(pagePath);
+}
+
+bool CTolvView::IsFormPageUrl(const std::string& url) const {
+    const std::string form = FormPageUrl();
+    return !form.empty() && WithoutFragment(url) == form;
 }
 
 bool CTolvView::LoadFormPage() {
@@ -32,6 +61,7 @@ bool CTolvView::LoadFormPage() {
     if (url.empty()) {
         return false;
     }
+    m_formShown = false;
     m_engine.Navigate(url);
     return true;
 }
@@ -62,7 +92,9 @@ bool CTolvView::GetNativeBuffer(std::string& text) {
 }
 
 void CTolvView::Execute(Command command) {
-    ExecuteCommand([this, command] { Run(command); });
+    const std::string key =
+        std::to_string(static_cast<int>(command.operation)) + (command.argument ? "+" : "");
+    m_queue.SubmitCommand(key, [this, command] { Run(command); });
 }
 
 void CTolvView::Run(Command command) {
@@ -98,6 +130,15 @@ void CTolvView::Run(Command command) {
             // Posted: the window closes after the command link or menu event returned.
             m_ui.RequestClose();
             break;
+        case Operation::FormChanged:
+            NoteFormChanged();
+            break;
+        case Operation::RestoreRecovery:
+            RestoreRecoveryCopy();
+            break;
+        case Operation::DiscardRecovery:
+            DiscardRecoveryCopy();
+            break;
     }
 }
 
@@ -108,15 +149,25 @@ void CTolvView::HandleAppCommand(const std::string& word) {
 }
 
 void CTolvView::FillTestData() {
+    // Test data never lands in a patient's file: the form is unbound first, as New does,
+    // and what it held is kept as a recovery copy.
+    BringCopyUpToDate();
+    m_strCurrentPath.clear();
+    UpdateTitle();
     page::FillTestData(*this);
+    SetCopyAside();
+    OfferNextRecoveryCopy();
 }
 
 void CTolvView::ExecuteCommand(CommandQueue::Operation operation) {
     m_queue.Submit(std::move(operation));
 }
 
-void CTolvView::OpenRecordOnceLoaded(const std::string& path) {
-    m_pendingOpenPath = path;
+void CTolvView::RequestClose(std::function<void()> destroy) {
+    m_queue.Close([this, destroy = std::move(destroy)] {
+        BringCopyUpToDate();
+        destroy();
+    });
 }
 
 void CTolvView::SetDocumentCompleteListener(std::function<void(const std::string&)> listener) {
@@ -124,28 +175,85 @@ void CTolvView::SetDocumentCompleteListener(std::function<void(const std::string
 }
 
 bool CTolvView::OnBeforeNavigate(const std::string& url) {
-    auto word = CommandWordOf(url);
-    if (!word) {
+    if (auto word = CommandWordOf(url)) {
+        // Cancel first. Only the form page may command the host; the command runs now
+        // when the view is idle, else after the operation that is running.
+        if (m_formShown) {
+            if (const auto command = CommandForWord(*word)) {
+                Execute(*command);
+            }
+        }
+        return true;
+    }
+    if (IsFormPageUrl(url)) {
         return false;
     }
-    // Cancel first; the command runs now when the view is idle, else after the
-    // operation that is running.
-    ExecuteCommand([this, command = std::move(*word)] { HandleAppCommand(command); });
+    // The view never leaves the form page. A record file dropped on the window arrives
+    // as a navigation to its address: it is opened as File > Open opens a chosen file.
+    const std::string path = PathFromFileUrl(url);
+    if (!path.empty() && m_formShown &&
+        (EndsWithIgnoringCase(path, ".tolv") || EndsWithIgnoringCase(path, ".json"))) {
+        m_queue.SubmitCommand("open:" + path, [this, path] { OpenRecordFile(path); });
+    }
     return true;
 }
 
 void CTolvView::OnDocumentComplete(const std::string& url) {
-    ExecuteCommand([this, url] {
-        // Every completed document gets the saved defaults, silently; the URL is not
-        // looked at, so a frame or a reload applies them again.
+    if (!IsFormPageUrl(url)) {
+        return;
+    }
+    auto completed = [this, url, afterCrash = m_reloadingAfterCrash] {
+        m_formShown = true;
+        // Every completed load gets the saved defaults, silently.
         ApplySurgeonDefaults(false);
+        if (afterCrash) {
+            m_ui.ShowWarning(m_offered.empty() ? texts::kPageReloaded
+                                               : std::string(texts::kPageReloaded) +
+                                                     texts::kPageReloadedWithCopy);
+        }
         if (!m_pendingOpenPath.empty()) {
             OpenRecordFile(std::exchange(m_pendingOpenPath, std::string()));
         }
+        if (!m_firstLoadDone) {
+            m_firstLoadDone = true;
+            OfferOrphanedCopies();
+        }
+        OfferNextRecoveryCopy();
         if (m_documentCompleteListener) {
             m_documentCompleteListener(url);
         }
-    });
+    };
+    if (m_reloadingAfterCrash) {
+        // Commands held while the page was gone run after it is back and has said so.
+        m_reloadingAfterCrash = false;
+        m_queue.Resume(completed);
+    } else {
+        ExecuteCommand(completed);
+    }
+}
+
+void CTolvView::OnPageProcessEnded() {
+    if (m_reloadingAfterCrash || m_queue.IsClosed()) {
+        return;
+    }
+    m_formShown = false;
+    m_offerShown = false;
+    m_reloadingAfterCrash = true;
+    // The reloaded form starts empty: it must not stay bound to the record's file, or a
+    // Save would write the empty form over it. Unsaved work is in its copy, offered
+    // once the form is back; a record without changes is simply opened again.
+    if (m_unsavedChanges) {
+        SetCopyAside();  // the page is gone: its last copy is all there is
+    } else if (!m_strCurrentPath.empty()) {
+        m_pendingOpenPath = m_strCurrentPath;
+    }
+    m_strCurrentPath.clear();
+    UpdateTitle();
+    m_queue.Hold();
+    if (!LoadFormPage()) {
+        m_reloadingAfterCrash = false;
+        m_queue.Resume();
+    }
 }
 
 }  // namespace praxora

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/command_queue.h"
 #include "host/commands.h"
@@ -12,6 +15,8 @@
 
 namespace praxora {
 
+class RecoveryStore;
+
 // The form view: everything the host does with the page, without any window code.
 // The window that shows the engine (CTolvViewWindow) owns one of these and forwards
 // the engine's events to it; menus, keys and command links reach it through Execute.
@@ -20,9 +25,17 @@ public:
     struct Options {
         // Where the page is looked for; the running executable's path when unset.
         std::optional<std::string> executablePath;
+        // Where recovery copies are kept; the data folder's when unset, none when empty.
+        std::optional<std::string> recoveryFolder;
     };
 
+    // How long after the page reports a change its recovery copy is written.
+    static constexpr int kRecoveryDelayMs = 2000;
+
     CTolvView(IFormEngine& engine, IHostUi& ui, Options options = {});
+    ~CTolvView() override;
+    CTolvView(const CTolvView&) = delete;
+    CTolvView& operator=(const CTolvView&) = delete;
 
     // First update of the view: starts loading the form page.
     void OnInitialUpdate();
@@ -35,10 +48,9 @@ public:
     bool SetNativeBuffer(const std::string& text) override;
     bool GetNativeBuffer(std::string& text) override;
 
-    // Runs a command now, or after the operation that is running.
+    // Runs a user's command (menu, key, command link) through the queue: now when idle,
+    // else after the operation that is running.
     void Execute(Command command);
-    // Runs a command word's operation; unknown words do nothing.
-    void HandleAppCommand(const std::string& word);
 
     // Patient records; the window title follows the file the form is bound to.
     void NewRecord();
@@ -63,8 +75,16 @@ public:
 
     void FillTestData();
 
-    // Runs an operation of the view now, or after the one that is running.
-    void ExecuteCommand(CommandQueue::Operation operation);
+    // Recovery copies of a form that no Save has written.
+    void WriteRecoveryCopy();
+    void RestoreRecoveryCopy();
+    void DiscardRecoveryCopy();
+    bool HasUnsavedChanges() const { return m_unsavedChanges; }
+
+    // Closing: the window is destroyed only once no operation runs. Operations already
+    // waiting run first, then the form's recovery copy is brought up to date; commands
+    // that arrive afterwards are dropped. destroy is called once, when it is safe.
+    void RequestClose(std::function<void()> destroy);
 
     // Told after each completed document, once the defaults have been applied
     // (the start-up benchmark's probe).
@@ -72,13 +92,33 @@ public:
 
     bool OnBeforeNavigate(const std::string& url) override;
     void OnDocumentComplete(const std::string& url) override;
+    void OnPageProcessEnded() override;
 
     const std::string& CurrentPath() const { return m_strCurrentPath; }
     bool IsBusy() const { return m_queue.IsBusy(); }
 
+    // Runs an operation of the view privately, now or after the one that is running
+    // (tests and the window's own jobs; never merged with user commands).
+    void ExecuteCommand(CommandQueue::Operation operation);
+
 private:
     void Run(Command command);
+    void HandleAppCommand(const std::string& word);
     std::optional<std::string> ChooseRecordFile(FileDialogRequest::Kind kind);
+    std::string FormPageUrl() const;
+    bool IsFormPageUrl(const std::string& url) const;
+
+    // Recovery bookkeeping.
+    RecoveryStore* Recovery();
+    void NoteFormChanged();
+    void KeepRecoveryText(const std::string& text);
+    // Before the form is replaced: the copy gets the form's latest state.
+    void BringCopyUpToDate();
+    // After it was replaced: the copy is set aside, to be offered.
+    void SetCopyAside();
+    void FormSaved();
+    void OfferNextRecoveryCopy();
+    void OfferOrphanedCopies();
 
     IFormEngine& m_engine;
     IHostUi& m_ui;
@@ -86,11 +126,30 @@ private:
     CommandQueue m_queue;
     std::function<void(const std::string&)> m_documentCompleteListener;
 
-    // A file to open after the page's next completed load; empty when none.
-    std::string m_pendingOpenPath;
-
     // Full path of the record file the form shows; empty while it has none.
     std::string m_strCurrentPath;
+
+    // A file to open after the page's next completed load; empty when none.
+    std::string m_pendingOpenPath;
+    // The form page has completed loading and its process runs.
+    bool m_formShown = false;
+    bool m_firstLoadDone = false;
+    // The page's process ended: the next completed load tells the user and offers the copy.
+    bool m_reloadingAfterCrash = false;
+
+    // Expires with the view, so a late timer does not reach it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<RecoveryStore> m_recovery;
+    bool m_recoveryTried = false;
+    // The form has changes no Save has written; the copy holds them up to the last write.
+    bool m_unsavedChanges = false;
+    bool m_copyDue = false;
+    bool m_copyScheduled = false;
+    std::int64_t m_changedAtMs = 0;
+    std::string m_copyPath;
+    // Copies set aside, to be offered in the page one at a time (the first is shown).
+    std::vector<std::string> m_offered;
+    bool m_offerShown = false;
 };
 
 }  // namespace praxora

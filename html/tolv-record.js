@@ -8,6 +8,14 @@ const RECORD_FORMAT = 'praxora-tolv-record';
 const FIELDS_FORMAT = 'praxora-tolv-fields';
 const RECORD_VERSION = 1;
 
+// Values that belong to one examination, never to the clinic: the clinic defaults leave
+// them out, and an older defaults file that holds them does not fill them in.
+const PER_EXAMINATION_FIELDS = new Set(['surgeon.signatureDate']);
+
+// Whether the host has been told of a change since it last collected the record: it keeps a
+// recovery copy of a form that no Save has written, and needs to hear only once per copy.
+let changeReported = false;
+
 // Fields of a loaded record that this page has no control for, and other members of its top
 // level, kept so that the next collectRecord writes them back unchanged.
 let keptFields = Object.create(null);
@@ -43,6 +51,7 @@ function checkEnvelope(object, formats, what) {
 // kept from an earlier record but what is given.
 function startRecord(fieldsKept = Object.create(null), membersKept = Object.create(null)) {
   clearForm();
+  changeReported = false;
   touchedSections = new Set();
   keptFields = fieldsKept;
   keptMembers = membersKept;
@@ -54,6 +63,7 @@ function newRecord() {
 }
 
 function collectRecord() {
+  changeReported = false;
   const record = {
     format: RECORD_FORMAT,
     version: RECORD_VERSION,
@@ -82,15 +92,25 @@ function collectFields(prefix) {
   return out;
 }
 
+// The clinic's part of the form: the fields under the prefix, without per-examination values.
 function collectPrefix(prefix) {
   const selected = typeof prefix === 'string' ? prefix : '';
+  const collected = collectFields(selected);
+  for (const name of PER_EXAMINATION_FIELDS) delete collected[name];
   return JSON.stringify({
     format: FIELDS_FORMAT,
     version: RECORD_VERSION,
     edition: FORM_EDITION,
     prefix: selected,
-    fields: collectFields(selected),
+    fields: collected,
   }, null, 2);
+}
+
+// True when any field under the prefix (per-examination values aside) holds something.
+function hasPrefixValues(prefix) {
+  if (typeof prefix !== 'string' || prefix === '') return false;
+  return fields().list.some((field) => field.name.startsWith(prefix)
+    && !PER_EXAMINATION_FIELDS.has(field.name) && readField(field) !== emptyValue(field));
 }
 
 // Members kept unread are written back by JSON.stringify, whose recursion the engines limit;
@@ -128,15 +148,36 @@ function loadRecord(text) {
   formChanged();
 }
 
-// Sets the fields the text holds and keeps all others: the clinic defaults, or any part of a
-// record. Fields this page does not know are ignored. An empty text changes nothing.
+// Sets the fields that a collectPrefix text holds under its own prefix and keeps all others:
+// the clinic defaults. A whole record, a text without a prefix, fields outside the prefix,
+// per-examination values and fields this page does not know are never applied. Throws when
+// nothing was applied, so that the host announces only what happened.
 function applyPartial(text) {
-  if (typeof text !== 'string' || text.trim() === '') return;
+  if (typeof text !== 'string' || text.trim() === '') throw new Error('There is nothing to apply.');
   const object = parseJsonObject(text, 'text');
-  checkEnvelope(object, [FIELDS_FORMAT, RECORD_FORMAT], 'text');
-  const { known } = checkedFieldValues(object.fields);
+  checkEnvelope(object, [FIELDS_FORMAT], 'text');
+  const prefix = object.prefix;
+  if (typeof prefix !== 'string' || prefix === '') throw new Error('The text names no part of the form.');
+  const selected = Object.create(null);
+  for (const name of Object.keys(object.fields)) {
+    if (name.startsWith(prefix) && !PER_EXAMINATION_FIELDS.has(name)) selected[name] = object.fields[name];
+  }
+  const { known } = checkedFieldValues(selected);
+  if (known.length === 0) throw new Error('The text holds no field of this form.');
   for (const [field, value] of known) writeField(field, value);
   formChanged();
+}
+
+// Tells the host once that the form changed since it last collected it.
+function reportChange() {
+  if (changeReported) return;
+  changeReported = true;
+  sendHostCommand('changed');
+}
+
+// Command links are how the page asks the host for anything; the host cancels the navigation.
+function sendHostCommand(word) {
+  window.location.href = 'tolv:' + word;
 }
 
 function showToast(message) {

@@ -6,7 +6,7 @@
 // assistive technology they are buttons, so Space activates them as well as Enter. The
 // activation is the link's own click, so the host still sees the same navigation.
 function wireToolbar() {
-  for (const tool of document.querySelectorAll('.toolbar a.tool[role="button"]')) {
+  for (const tool of document.querySelectorAll('a.tool[role="button"]')) {
     tool.addEventListener('keydown', (event) => {
       if (event.key === ' ' || event.key === 'Spacebar') event.preventDefault();
     });
@@ -41,12 +41,14 @@ function initPage() {
   document.addEventListener('focus', keepFocusClearOfToolbar, true);
   const form = byId('form');
   form.addEventListener('input', (event) => {
+    reportChange();
     if (event.target.dataset && event.target.dataset.date !== undefined) dateTyped(event.target);
     if (document.body.classList.contains('has-packet')) discardPrintPacket();
     updateDoseVisibility();
     scheduleHints();
   });
   form.addEventListener('change', () => {
+    reportChange();
     updateDoseVisibility();
     scheduleHints();
   });
@@ -60,6 +62,7 @@ function initPage() {
   }, true);
   form.addEventListener('submit', (event) => event.preventDefault());
   byId('packetBack').addEventListener('click', closePrintPacket);
+  wireRecoveryBar();
   window.addEventListener('afterprint', () => setTimeout(closePrintPacket, 0));
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Escape' && document.body.classList.contains('packet-mode')) closePrintPacket();

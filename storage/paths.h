@@ -30,6 +30,9 @@ std::string MakeAbsolutePath(const std::string& path);
 // file: URL of an absolute path, escaped by the system's own rules; empty on failure.
 std::string FileUrlFromPath(const std::string& path);
 
+// The local path a file: URL names; empty for any other URL or a remote host.
+std::string PathFromFileUrl(const std::string& url);
+
 // True when the path names a regular file that this user can open for reading.
 // Never blocks, also when the path names a FIFO or a device.
 bool CanReadRegularFile(const std::string& path);

@@ -50,6 +50,8 @@ public:
             m_view = nullptr;
             return;
         }
+        m_processEndedHandler = g_signal_connect(
+            m_view, "web-process-terminated", G_CALLBACK(&CWebKitFormEngine::OnProcessEnded), this);
         m_webView->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWebKitFormEngine::OnNavigating, this);
         m_webView->Bind(wxEVT_WEBVIEW_NAVIGATED, &CWebKitFormEngine::OnNavigated, this);
         m_webView->Bind(wxEVT_WEBVIEW_LOADED, &CWebKitFormEngine::OnLoaded, this);
@@ -57,6 +59,9 @@ public:
     }
 
     ~CWebKitFormEngine() override {
+        if (m_view != nullptr && m_processEndedHandler != 0) {
+            g_signal_handler_disconnect(m_view, m_processEndedHandler);
+        }
         if (m_webView != nullptr) {
             m_webView->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWebKitFormEngine::OnNavigating, this);
             m_webView->Unbind(wxEVT_WEBVIEW_NAVIGATED, &CWebKitFormEngine::OnNavigated, this);
@@ -139,8 +144,19 @@ private:
         }
     }
 
+    // The page's process ended by itself (crash, memory) or was ended: the document is
+    // gone until the next load commits.
+    static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+        auto* engine = static_cast<CWebKitFormEngine*>(self);
+        engine->m_hasDocument = false;
+        if (engine->m_sink != nullptr) {
+            engine->m_sink->OnPageProcessEnded();
+        }
+    }
+
     wxWebView* m_webView = nullptr;
     WebKitWebView* m_view = nullptr;
+    gulong m_processEndedHandler = 0;
     IFormEngineEvents* m_sink = nullptr;
     bool m_navigationRequested = false;
     bool m_hasDocument = false;

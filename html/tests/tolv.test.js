@@ -17,9 +17,16 @@ function fieldsOf(win) {
   return JSON.parse(win.collectRecord()).fields;
 }
 
+// Sets the given fields and keeps the others, as a user typing them would.
 function setFields(win, values) {
-  win.applyPartial(JSON.stringify({ format: 'praxora-tolv-fields', version: 1, fields: values }));
+  const { known } = win.checkedFieldValues(values);
+  for (const [field, value] of known) win.writeField(field, value);
+  win.formChanged();
 }
+
+// The page's command links, caught instead of followed (the host would cancel them).
+const hostCommandsSent = [];
+window.sendHostCommand = (word) => hostCommandsSent.push(word);
 
 function recordText(fields, extra) {
   return JSON.stringify(Object.assign({ format: 'praxora-tolv-record', version: 1, edition: FORM_EDITION, fields }, extra));
@@ -251,15 +258,27 @@ test('a date is one text field with its format shown while empty', (win) => {
 // ----------------------------------------------------------------------------------------------
 // Clinic defaults
 
-test('collectPrefix selects exactly the civil surgeon section', (win) => {
+test('collectPrefix selects the civil surgeon section without per-examination values', (win) => {
   win.fillTestData();
   const text = win.collectPrefix('surgeon.');
   const object = JSON.parse(text);
   eq([object.format, object.prefix], ['praxora-tolv-fields', 'surgeon.']);
   const sectionNames = Array.from(win.document.querySelectorAll('[data-section="surgeon"] [name]'), (c) => c.name);
-  eq(Object.keys(object.fields).sort(), Array.from(new Set(sectionNames)).sort());
+  ok(win.fieldValue('surgeon.signatureDate') !== '', 'the test data has a signature date');
+  eq(Object.keys(object.fields).sort(),
+    Array.from(new Set(sectionNames)).filter((n) => n !== 'surgeon.signatureDate').sort(),
+    'the date of one examination is no clinic default');
   ok(sectionNames.every((name) => name.startsWith('surgeon.')), 'every section 7 field is a default');
   ok(sectionNames.length >= 10, 'section 7 has its fields');
+});
+
+test('hasPrefixValues tells a blank civil surgeon section from a filled one', (win) => {
+  eq(win.hasPrefixValues('surgeon.'), false, 'new form');
+  setFields(win, { 'surgeon.signatureDate': '2026-01-02' });
+  eq(win.hasPrefixValues('surgeon.'), false, 'a per-examination value alone');
+  setFields(win, { 'surgeon.phone': '555-0100' });
+  eq(win.hasPrefixValues('surgeon.'), true);
+  eq(win.hasPrefixValues(''), false, 'no prefix');
 });
 
 test('applyPartial sets only the fields its text holds', (win) => {
@@ -281,19 +300,82 @@ test('applyPartial sets only the fields its text holds', (win) => {
   eq(win.collectPrefix('surgeon.'), defaults, 'defaults survive collect and apply');
 });
 
-test('applyPartial ignores an empty text and refuses an unreadable one unchanged', (win) => {
+test('applyPartial applies only fields under its own prefix and throws when nothing applies', (win) => {
   win.fillTestData();
   const before = win.collectRecord();
-  win.applyPartial('');
-  win.applyPartial(' \n');
-  eq(win.collectRecord(), before);
-  for (const text of ['{', '[]', '{"format":"x","fields":{}}', JSON.stringify({ format: 'praxora-tolv-fields',
-    fields: { 'surgeon.familyName': 'NEW', 'surgeon.signatureDate': 'soon' } })]) {
-    throwsError(() => win.applyPartial(text), text);
-    eq(win.collectRecord(), before, 'changed by ' + text);
+  const fieldsText = (fields, prefix) => JSON.stringify(Object.assign(
+    { format: 'praxora-tolv-fields', version: 1, fields }, prefix === undefined ? {} : { prefix }));
+  const refused = [
+    ['empty text', ''],
+    ['blank text', ' \n'],
+    ['not JSON', '{'],
+    ['an array', '[]'],
+    ['another format', '{"format":"x","fields":{}}'],
+    // A defaults file that holds a patient's whole record must not fill that patient in.
+    ['a whole record', win.collectRecord()],
+    ['no prefix', fieldsText({ 'surgeon.familyName': 'NEW' })],
+    ['an empty prefix', fieldsText({ 'applicant.familyName': 'NEW' }, '')],
+    ['only fields outside the prefix', fieldsText({ 'applicant.familyName': 'NEW' }, 'surgeon.')],
+    ['only a per-examination value', fieldsText({ 'surgeon.signatureDate': '2020-01-01' }, 'surgeon.')],
+    ['only unknown fields', fieldsText({ 'surgeon.unknownFutureField': 'x' }, 'surgeon.')],
+    ['a bad value', fieldsText({ 'surgeon.familyName': 'NEW', 'surgeon.licenseExpiry': 'soon' }, 'surgeon.')],
+  ];
+  for (const [name, text] of refused) {
+    throwsError(() => win.applyPartial(text), name);
+    eq(win.collectRecord(), before, 'changed by ' + name);
   }
-  setFields(win, { 'surgeon.unknownFutureField': 'x', 'surgeon.phone': '555-0199' });
-  eq(fieldsOf(win)['surgeon.phone'], '555-0199', 'unknown fields are skipped, known ones set');
+  win.applyPartial(fieldsText({ 'surgeon.unknownFutureField': 'x', 'surgeon.phone': '555-0199',
+    'applicant.familyName': 'OTHERPATIENT', 'surgeon.signatureDate': '2001-01-01' }, 'surgeon.'));
+  const after = fieldsOf(win);
+  eq(after['surgeon.phone'], '555-0199', 'known fields under the prefix are set');
+  eq(after['applicant.familyName'], JSON.parse(before).fields['applicant.familyName'], 'outside the prefix: kept');
+  eq(after['surgeon.signatureDate'], JSON.parse(before).fields['surgeon.signatureDate'], 'an old file\'s date: ignored');
+});
+
+test('the first change after a collect is reported to the host once', (win) => {
+  hostCommandsSent.length = 0;
+  const field = win.document.querySelector('[name="applicant.familyName"]');
+  const type = (text) => {
+    field.value = text;
+    field.dispatchEvent(new win.Event('input', { bubbles: true }));
+  };
+  type('A');
+  type('AB');
+  eq(hostCommandsSent, ['changed'], 'once until the host collects');
+  win.collectRecord();
+  type('ABC');
+  eq(hostCommandsSent, ['changed', 'changed'], 'again after a collect');
+  win.newRecord();
+  type('N');
+  eq(hostCommandsSent, ['changed', 'changed', 'changed'], 'a new record starts unreported');
+  hostCommandsSent.length = 0;
+});
+
+test('the recovery bar names the patient, the file and the time, and hides on a choice', (win) => {
+  const doc = win.document;
+  const bar = doc.getElementById('recoveryBar');
+  eq(bar.hidden, true, 'hidden until the host offers a copy');
+  const record = recordText({ 'applicant.givenName': 'Lan', 'applicant.familyName': 'Nguyen' });
+  win.offerRecovery(JSON.stringify({ changed: Date.now(), file: 'visit-0412.tolv', record }));
+  eq(bar.hidden, false);
+  const text = doc.getElementById('recoveryText').textContent;
+  ok(text.includes('Lan Nguyen') && text.includes('visit-0412.tolv') && text.includes('today at'), text);
+  eq(doc.activeElement && doc.activeElement.id, 'recoveryRestore', 'Restore has the focus');
+  win.offerRecovery(JSON.stringify({ changed: 0, file: '', record: '{' }));
+  ok(doc.getElementById('recoveryText').textContent.includes('without a patient name'), 'an unreadable record');
+  const followed = [];
+  const catcher = (event) => {
+    followed.push(event.target.getAttribute('href'));
+    event.preventDefault();
+  };
+  doc.addEventListener('click', catcher);
+  try {
+    doc.getElementById('recoveryDiscard').click();
+  } finally {
+    doc.removeEventListener('click', catcher);
+  }
+  eq(followed, ['tolv:recovery-discard']);
+  eq(bar.hidden, true, 'a choice hides the bar');
 });
 
 // ----------------------------------------------------------------------------------------------
@@ -834,7 +916,7 @@ test('every field has a label and every section is a fieldset with a legend', (w
 });
 
 test('toolbar reaches every host command with a keyboard-reachable link', (win) => {
-  const words = ['new', 'open', 'save', 'save-as', 'print', 'preview', 'defaults-apply', 'defaults-save', 'fake', 'about'];
+  const words = ['new', 'open', 'save', 'save-as', 'print', 'preview', 'defaults-apply', 'defaults-save', 'about'];
   const links = Array.from(win.document.querySelectorAll('.toolbar a[href]'));
   eq(links.map((a) => a.getAttribute('href').replace(/^tolv:/, '')).sort(), words.slice().sort());
   ok(links.every((a) => a.tabIndex === 0 && a.textContent.trim() !== ''), 'focusable, with text');

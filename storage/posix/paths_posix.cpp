@@ -41,4 +41,10 @@ std::string FileUrlFromPath(const std::string& path) {
     return uri ? std::string(uri.get()) : std::string{};
 }
 
+std::string PathFromFileUrl(const std::string& url) {
+    std::unique_ptr<char, decltype(&g_free)> path(
+        g_filename_from_uri(url.c_str(), nullptr, nullptr), &g_free);
+    return path ? std::string(path.get()) : std::string{};
+}
+
 }  // namespace praxora

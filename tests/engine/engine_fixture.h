@@ -22,6 +22,7 @@ public:
     std::vector<std::string> navigations;
     std::vector<std::string> commandLinks;
     int completed = 0;
+    int processEnded = 0;
 
     bool OnBeforeNavigate(const std::string& url) override {
         navigations.push_back(url);
@@ -32,6 +33,7 @@ public:
         return false;
     }
     void OnDocumentComplete(const std::string&) override { ++completed; }
+    void OnPageProcessEnded() override { ++processEnded; }
 };
 
 inline std::string FixturePageUrl(const std::string& name) {

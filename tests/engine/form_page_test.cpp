@@ -20,8 +20,8 @@ class ViewWindowTest : public ::testing::Test {
 protected:
     void Open(const std::string& executablePath) {
         m_frame = new wxFrame(nullptr, wxID_ANY, "view test");
-        m_window =
-            new CTolvViewWindow(m_frame, m_ui, EngineOptions{}, CTolvView::Options{executablePath});
+        m_window = new CTolvViewWindow(m_frame, m_ui, EngineOptions{},
+                                       CTolvView::Options{executablePath, std::nullopt});
         ASSERT_TRUE(m_window->IsReady());
         m_window->View().SetDocumentCompleteListener(
             [this](const std::string& url) { m_completedUrls.push_back(url); });

@@ -24,9 +24,9 @@ class FormWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_frame = new wxFrame(nullptr, wxID_ANY, "form window test");
-        m_window =
-            new CTolvViewWindow(m_frame, m_ui, EngineOptions{},
-                                CTolvView::Options{std::string(PRAXORA_BIN_DIR) + "/praxora"});
+        m_window = new CTolvViewWindow(
+            m_frame, m_ui, EngineOptions{},
+            CTolvView::Options{std::string(PRAXORA_BIN_DIR) + "/praxora", std::nullopt});
         ASSERT_TRUE(m_window->IsReady());
         View().SetDocumentCompleteListener([this](const std::string&) { ++m_completed; });
         m_frame->Show();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_ui.h"
@@ -18,6 +19,11 @@ public:
     std::vector<std::string> titles;
     std::vector<FileDialogRequest> fileRequests;
     std::deque<std::optional<FileDialogChoice>> fileAnswers;
+    std::vector<std::string> warnings;
+    std::vector<std::string> questions;
+    bool answerYes = false;
+    // Tasks asked to run later, with their delay; RunLaterTasks runs them.
+    std::vector<std::pair<int, std::function<void()>>> laterTasks;
     int aboutBoxes = 0;
     int closeRequests = 0;
     std::vector<std::string> previews;
@@ -27,6 +33,22 @@ public:
 
     void ShowError(const std::string& message) override { errors.push_back(message); }
     void SetTitle(const std::string& title) override { titles.push_back(title); }
+    void ShowWarning(const std::string& message) override { warnings.push_back(message); }
+    bool AskYesNo(const std::string& question) override {
+        questions.push_back(question);
+        return answerYes;
+    }
+    void CallLater(int delayMs, std::function<void()> task) override {
+        laterTasks.emplace_back(delayMs, std::move(task));
+    }
+    // Runs the tasks asked for so far (as the event loop would, once their time came).
+    void RunLaterTasks() {
+        auto tasks = std::move(laterTasks);
+        laterTasks.clear();
+        for (auto& task : tasks) {
+            task.second();
+        }
+    }
 
     std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) override {
         fileRequests.push_back(request);

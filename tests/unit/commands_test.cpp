@@ -104,8 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"tolv:save?x=1", true, ""}, LinkCase{"tolv:save/", true, ""},
         LinkCase{"tolv:%20save", true, ""}, LinkCase{"tolv://save", true, ""},
         LinkCase{"tolv:save ", true, ""}, LinkCase{"tolv:sav", true, ""},
-        LinkCase{"tolvx:save", false, ""}, LinkCase{" tolv:save", false, ""},
-        LinkCase{"tolv", false, ""}, LinkCase{"http://example.org/tolv:save", false, ""},
+        // Not command links: the view never leaves the form page for them.
+        LinkCase{"tolvx:save", true, ""}, LinkCase{" tolv:save", true, ""},
+        LinkCase{"tolv", true, ""}, LinkCase{"http://example.org/tolv:save", true, ""},
         LinkCase{"file:///opt/praxora/html/tolv.html", false, ""}));
 
 struct MenuCase {
@@ -136,7 +137,9 @@ TEST(CommandTableTest, WordsAndIdsAreUnique) {
     for (size_t i = 0; i < kCommandTable.size(); ++i) {
         for (size_t j = i + 1; j < kCommandTable.size(); ++j) {
             EXPECT_STRNE(kCommandTable[i].word, kCommandTable[j].word);
-            EXPECT_NE(kCommandTable[i].menuId, kCommandTable[j].menuId);
+            if (kCommandTable[i].menuId != 0) {
+                EXPECT_NE(kCommandTable[i].menuId, kCommandTable[j].menuId);
+            }
         }
     }
     EXPECT_FALSE(CommandForMenuId(57604).has_value()) << "the platform's own Save As";

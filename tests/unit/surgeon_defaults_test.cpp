@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     NamedCase());
 
 TEST_F(SurgeonDefaultsTest, SaveCreatesTheDataFolderAndReplacesTheFileWhole) {
-    ASSERT_FALSE(fs::exists(DataFolder()));
+    fs::remove_all(DataFolder());  // the page's first load looked for defaults there
     m_view.SaveSurgeonDefaults();
     EXPECT_EQ(ReadBytes(DefaultsFile()), kBom + m_pageDefaults);
     m_pageDefaults = "{}";
@@ -135,7 +135,9 @@ TEST_F(SurgeonDefaultsTest, EveryCompletedDocumentAppliesThemSilentlyBeforeTheLi
         seenByListener.push_back(url);
         EXPECT_EQ(m_engine.calls.back(), kApplyDefaults) << "listener ran before the defaults";
     });
+    // The form page, a reload of it, and a document that is not the form page.
     m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/tolv.html");
+    m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/tolv.html#top");
     m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/frame.html");
     EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kApplyDefaults), 2);
     EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kDefaultsApplied), 0);

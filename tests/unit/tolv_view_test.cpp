@@ -72,7 +72,7 @@ TEST_P(LoadFormPageTest, NavigatesToAnExistingPageOrSaysWhereItWasExpected) {
     }
     FakeFormEngine engine;
     FakeHostUi ui;
-    CTolvView view(engine, ui, CTolvView::Options{folder.Executable()});
+    CTolvView view(engine, ui, CTolvView::Options{folder.Executable(), std::string()});
 
     EXPECT_EQ(view.LoadFormPage(), c.navigates);
 
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadFormPageTest, ExecutableWithoutFolderLoadsNothingAndSaysNothing) {
     FakeFormEngine engine;
     FakeHostUi ui;
-    CTolvView view(engine, ui, CTolvView::Options{std::string("praxora")});
+    CTolvView view(engine, ui, CTolvView::Options{std::string("praxora"), std::string()});
     EXPECT_FALSE(view.LoadFormPage());
     EXPECT_TRUE(engine.navigations.empty());
     EXPECT_TRUE(ui.errors.empty());
@@ -114,9 +114,14 @@ TEST(LoadFormPageTest, ExecutableWithoutFolderLoadsNothingAndSaysNothing) {
 
 class ViewTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        m_engine.sink->OnDocumentComplete("file:///opt/praxora/html/tolv.html");
+    }
+
     FakeFormEngine m_engine;
     FakeHostUi m_ui;
-    CTolvView m_view{m_engine, m_ui, CTolvView::Options{std::string("/opt/praxora/praxora")}};
+    CTolvView m_view{m_engine, m_ui,
+                     CTolvView::Options{std::string("/opt/praxora/praxora"), std::string()}};
 };
 
 TEST_F(ViewTest, GetNativeBufferEmptiesTheTextWhenItFails) {
@@ -170,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"Tolv:Fake", true, true}, LinkCase{"tolv:", true, false},
                       LinkCase{"tolv:fake?x=1", true, false}, LinkCase{"tolv:fake/", true, false},
                       LinkCase{"tolv:%66ake", true, false}, LinkCase{"tolv://fake", true, false},
-                      LinkCase{"tolv:fake ", true, false}, LinkCase{"tolvx:fake", false, false},
-                      LinkCase{" tolv:fake", false, false}, LinkCase{"tolv", false, false},
+                      LinkCase{"tolv:fake ", true, false}, LinkCase{"tolvx:fake", true, false},
+                      LinkCase{" tolv:fake", true, false}, LinkCase{"tolv", true, false},
                       LinkCase{"file:///opt/praxora/html/tolv.html", false, false}));
 
 TEST_F(ViewTest, CommandLinkDuringAnOperationRunsAfterIt) {

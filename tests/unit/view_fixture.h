@@ -24,6 +24,7 @@ inline constexpr const char* kApplyDefaults =
     "applyPartial(document.getElementById('nativeBuffer').value);";
 inline constexpr const char* kRecordSavedToast = "showToast('Patient record saved.');";
 inline constexpr const char* kRecordOpenedToast = "showToast('Patient record opened.');";
+inline constexpr const char* kFormPageUrl = "file:///opt/praxora/html/tolv.html";
 inline constexpr const char* kPreparePrint = "preparePrintPacket();";
 
 // Names parameterised cases after their `name` member.
@@ -49,6 +50,7 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 class ViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        ShowFormPage();
         m_engine.onScript = [this](const std::string& script) {
             if (script == kCollectRecord) {
                 m_engine.buffer = m_pageRecord;
@@ -56,6 +58,13 @@ protected:
                 m_engine.buffer = m_pageDefaults;
             }
         };
+    }
+
+    // The engine reports the form page loaded: from then on the page may command the host.
+    void ShowFormPage() {
+        m_engine.sink->OnDocumentComplete(kFormPageUrl);
+        m_engine.calls.clear();
+        m_engine.scripts.clear();
     }
 
     std::filesystem::path DataFolder() const { return m_root / "data" / "Corvane" / "Praxora"; }
@@ -75,7 +84,9 @@ protected:
     std::string m_pageDefaults = "{\"surgeon.name\":\"Dr. Ada\"}";
     FakeFormEngine m_engine;
     FakeHostUi m_ui;
-    CTolvView m_view{m_engine, m_ui, CTolvView::Options{std::string("/opt/praxora/praxora")}};
+    CTolvView m_view{
+        m_engine, m_ui,
+        CTolvView::Options{std::string("/opt/praxora/praxora"), (m_root / "recovery").string()}};
 };
 
 }  // namespace praxora::testing

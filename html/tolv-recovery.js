@@ -1,0 +1,48 @@
+'use strict';
+
+// The recovery bar: the host keeps a copy of a form that no Save has written and offers it
+// back here (after New or Open replaced it, after a crash, at the next start). The bar says
+// whose record it is and when it last changed; Restore and Discard are command links.
+
+function recoveryPatientName(recordText) {
+  try {
+    const record = JSON.parse(recordText);
+    const values = record && record.fields ? record.fields : {};
+    const part = (name) => (typeof values[name] === 'string' ? values[name].trim() : '');
+    return [part('applicant.givenName'), part('applicant.middleName'), part('applicant.familyName')]
+      .filter((p) => p !== '').join(' ');
+  } catch (error) {
+    return '';
+  }
+}
+
+function recoveryWhen(changedMs) {
+  const changed = new Date(changedMs);
+  if (!Number.isFinite(changed.getTime()) || changedMs <= 0) return 'at an unknown time';
+  const time = changed.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' });
+  const today = new Date();
+  if (changed.toDateString() === today.toDateString()) return 'today at ' + time;
+  return 'on ' + changed.toLocaleDateString([], { year: 'numeric', month: 'long', day: 'numeric' }) + ' at ' + time;
+}
+
+// Called by the host with the copy as JSON: { changed: milliseconds, file: name, record: text }.
+function offerRecovery(text) {
+  const offer = JSON.parse(text);
+  const name = recoveryPatientName(offer.record);
+  const whose = name ? 'the record of ' + name : 'a record without a patient name';
+  const where = offer.file ? ' (' + offer.file + ')' : ' (not yet saved to a file)';
+  byId('recoveryText').textContent = 'Unsaved changes to ' + whose + where + ', last changed '
+    + recoveryWhen(Number(offer.changed)) + ', were kept.';
+  const bar = byId('recoveryBar');
+  bar.hidden = false;
+  byId('recoveryRestore').focus();
+}
+
+// Either choice hides the bar at once; the host offers the next kept copy, if any, afterwards.
+function wireRecoveryBar() {
+  for (const id of ['recoveryRestore', 'recoveryDiscard']) {
+    byId(id).addEventListener('click', () => {
+      byId('recoveryBar').hidden = true;
+    });
+  }
+}
