@@ -73,6 +73,8 @@ function hintContext() {
     classB,
     doses,
     ageIn: (ranges) => knowsAge && ageInRanges(dob, exam, ranges),
+    // The latest of the dates in these fields, '' when none is filled in.
+    latest: (names) => names.map(value).filter(isIsoDate).sort().pop() || '',
     // Why a chest X-ray is due, if it is.
     xrayReasons: () => {
       const reasons = [];

@@ -225,6 +225,54 @@ const HINT_RULES = [
     },
   },
 
+  {
+    // All syphilis tests are ordered at the examination and run on one blood sample; tests done
+    // elsewhere or earlier do not count. The gonorrhea NAAT likewise.
+    id: 'consistency.syphilisOneSample', kind: 'consistency', section: 'findings', source: TI_SYPHILIS,
+    check: (c) => {
+      const screen = c.value('findings.syphilis.screenDate');
+      const confirm = c.value('findings.syphilis.confirmDate');
+      return screen && confirm && screen !== confirm
+        ? 'Syphilis: the screening and the confirmatory test run on the same blood sample, so their dates are the same.' : null;
+    },
+  },
+  {
+    id: 'consistency.testBeforeExamination', kind: 'consistency', section: 'findings', source: TI_SYPHILIS + '; ' + TI_GONORRHEA,
+    check: (c) => {
+      const exam = c.value('summary.examDate');
+      const early = [['findings.syphilis.screenDate', 'the syphilis screening test'],
+        ['findings.syphilis.confirmDate', 'the confirmatory syphilis test'], ['findings.gonorrhea.testDate', 'the gonorrhea test']]
+        .filter(([name]) => exam && c.value(name) && c.value(name) < exam).map(([, what]) => what);
+      return early.length ? 'Dated before the examination: ' + early.join(', ') + '. Tests done elsewhere or before the '
+        + 'examination do not count; they are ordered at the examination.' : null;
+    },
+  },
+
+  // Dates in order: the applicant (with the interpreter and the preparer) signs once the
+  // examination and all follow-up are complete; the civil surgeon after the referral's outcome
+  // and any treatment.
+  {
+    id: 'consistency.signedBeforeFollowUp', kind: 'consistency', section: 'statement', source: FORM_INSTRUCTIONS,
+    check: (c) => {
+      const complete = c.latest(['summary.examDate', 'summary.followUp1Date', 'summary.followUp2Date']);
+      const early = [['statement.signatureDate', 'the applicant'], ['interpreter.signatureDate', 'the interpreter'],
+        ['preparer.signatureDate', 'the preparer']].filter(([name]) => c.value(name) && c.value(name) < complete)
+        .map(([, who]) => who);
+      return early.length ? 'Signed before the examination and its follow-up were complete (' + displayDate(complete)
+        + '): ' + early.join(', ') + '.' : null;
+    },
+  },
+  {
+    id: 'consistency.surgeonSignedEarly', kind: 'consistency', section: 'surgeon', source: FORM_INSTRUCTIONS,
+    check: (c) => {
+      const last = c.latest(['summary.examDate', 'summary.followUp1Date', 'summary.followUp2Date',
+        'referral.outcomeDate', 'referral.evaluator.treatmentDate']);
+      const signed = c.value('surgeon.signatureDate');
+      return signed && signed < last ? 'The civil surgeon signs after the examination, its follow-up, the referral\'s '
+        + 'outcome and any treatment; the latest of them is ' + displayDate(last) + '.' : null;
+    },
+  },
+
   // The vaccination record against itself.
   {
     id: 'consistency.labEvidenceNotAccepted', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,

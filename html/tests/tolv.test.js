@@ -573,6 +573,20 @@ test('consistency checks: summary against findings, findings against their class
     // CDC TI vaccination table: outside October to March the waiver is "not flu season".
     [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notAgeAppropriate' }, ['consistency.fluWaiverReason']],
     [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notFluSeason' }, []],
+    // CDC TI syphilis and gonorrhea: ordered at the examination, one blood sample for syphilis.
+    [{ 'findings.syphilis.screenDate': '2026-02-10', 'findings.syphilis.confirmDate': '2026-02-12' }, ['consistency.syphilisOneSample']],
+    [{ 'findings.syphilis.screenDate': '2026-02-10', 'findings.syphilis.confirmDate': '2026-02-10' }, []],
+    [{ 'findings.syphilis.screenDate': '2026-01-05', 'findings.syphilis.confirmDate': '2026-01-05' }, ['consistency.testBeforeExamination']],
+    [{ 'findings.gonorrhea.testDate': '2026-02-09' }, ['consistency.testBeforeExamination']],
+    [{ 'findings.gonorrhea.testDate': '2026-02-09', 'summary.examDate': '' }, []],
+    // Form instructions: signers sign after the examination and follow-up, the civil surgeon last.
+    [{ 'summary.followUp1Date': '2026-02-20', 'statement.signatureDate': '2026-02-10', 'preparer.signatureDate': '2026-02-20' },
+      ['consistency.signedBeforeFollowUp']],
+    [{ 'interpreter.signatureDate': '2026-02-09' }, ['consistency.signedBeforeFollowUp']],
+    [{ 'statement.signatureDate': '2026-02-10' }, []],
+    [{ 'referral.outcomeDate': '2026-03-01', 'surgeon.signatureDate': '2026-02-28' }, ['consistency.surgeonSignedEarly']],
+    [{ 'referral.evaluator.treatmentDate': '2026-04-01', 'surgeon.signatureDate': '2026-03-01' }, ['consistency.surgeonSignedEarly']],
+    [{ 'referral.outcomeDate': '2026-03-01', 'surgeon.signatureDate': '2026-03-01' }, []],
   ];
   for (const [values, expected] of cases) {
     win.newRecord();
