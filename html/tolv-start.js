@@ -20,14 +20,19 @@ function wireToolbar() {
 }
 
 // The engines scroll a focused control into view only when it is outside the window, so one
-// that lands under the sticky toolbar (Shift+Tab going up) is moved out from under it here;
-// scroll-padding in the stylesheet does the same for scrolling to a link target.
+// that lands under the sticky toolbar (Shift+Tab going up) is moved out from under it here,
+// together with the heading of its group where the window has room for both; scroll-padding
+// in the stylesheet does the same for scrolling to a link target.
 function keepFocusClearOfToolbar(event) {
   const toolbar = document.querySelector('.toolbar');
   if (!toolbar || !(event.target instanceof Element) || toolbar.contains(event.target)
     || getComputedStyle(toolbar).position !== 'sticky') return;
   const bottom = toolbar.getBoundingClientRect().bottom;
-  const top = event.target.getBoundingClientRect().top;
+  const target = event.target.getBoundingClientRect();
+  const group = event.target.closest('fieldset');
+  const legend = group && group.querySelector(':scope > legend');
+  const heading = legend ? legend.getBoundingClientRect().top : target.top;
+  const top = heading < bottom && target.bottom - heading + 8 <= window.innerHeight - bottom ? heading : target.top;
   if (top < bottom) window.scrollBy(0, top - bottom - 8);
 }
 
@@ -61,6 +66,10 @@ function initPage() {
     }
   }, true);
   form.addEventListener('submit', (event) => event.preventDefault());
+  // Typing can start at once, in the first field.
+  if (document.activeElement === document.body || !document.activeElement) {
+    form.querySelector('[name]').focus({ preventScroll: true });
+  }
   byId('packetBack').addEventListener('click', closePrintPacket);
   wireRecoveryBar();
   window.addEventListener('afterprint', () => setTimeout(closePrintPacket, 0));

@@ -9,6 +9,12 @@
 const SECTION_PREFIXES = ['applicant.', 'statement.', 'interpreter.', 'preparer.', 'identification.',
   'summary.', 'surgeon.', 'referral.', 'findings.', 'vaccination.', 'additional.'];
 
+// Where the page put the focus when it started, before any test moved it.
+let focusAtStart = '';
+window.addEventListener('load', () => {
+  focusAtStart = document.activeElement && document.activeElement.name;
+});
+
 function controls(win) {
   return Array.from(win.document.querySelectorAll('#form [name]'));
 }
@@ -930,11 +936,59 @@ test('every field has a label and every section is a fieldset with a legend', (w
 });
 
 test('toolbar reaches every host command with a keyboard-reachable link', (win) => {
-  const words = ['new', 'open', 'save', 'save-as', 'print', 'preview', 'defaults-apply', 'defaults-save', 'about'];
-  const links = Array.from(win.document.querySelectorAll('.toolbar a[href]'));
+  // About and Fill Test Data live in the menus only.
+  const words = ['new', 'open', 'save', 'save-as', 'print', 'preview', 'defaults-apply', 'defaults-save'];
+  const links = Array.from(win.document.querySelectorAll('.toolbar a[href^="tolv:"]'));
   eq(links.map((a) => a.getAttribute('href').replace(/^tolv:/, '')).sort(), words.slice().sort());
   ok(links.every((a) => a.tabIndex === 0 && a.textContent.trim() !== ''), 'focusable, with text');
   ok(links.every((a) => a.getAttribute('role') === 'button'), 'buttons to assistive technology');
+  // The defaults are named as the Tools menu names them.
+  const text = (word) => win.document.querySelector('.toolbar a[href="tolv:' + word + '"]').textContent.toLowerCase();
+  eq([text('defaults-apply'), text('defaults-save')], ['apply civil surgeon defaults', 'save civil surgeon defaults']);
+});
+
+test('the toolbar is one row in a window 1024 px wide', (win) => {
+  const toolbar = win.document.querySelector('.toolbar');
+  const items = Array.from(toolbar.children).filter((c) => c.getBoundingClientRect().width > 0);
+  const style = win.getComputedStyle(toolbar);
+  const gaps = parseFloat(style.columnGap) * (items.length - 1);
+  const needed = items.reduce((sum, item) => sum + item.getBoundingClientRect().width, 0) + gaps
+    + parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  // 1024 px less a scroll bar.
+  ok(needed <= 1024 - 16, 'the toolbar needs ' + Math.round(needed) + ' px');
+  const tools = Array.from(toolbar.querySelectorAll('.tool'));
+  eq(new Set(tools.map((tool) => Math.round(tool.getBoundingClientRect().top))).size, 1, 'one row here');
+});
+
+test('at start the focus is in the first field; Tab stops only where something is seen', async (win) => {
+  eq(focusAtStart, 'applicant.familyName', 'focus at start');
+  const doc = win.document;
+  const stops = [];
+  const record = (event) => stops.push(event.target);
+  doc.addEventListener('focus', record, true);
+  try {
+    doc.querySelector('.toolbar a.tool').focus();
+    await pressKeys('\t'.repeat(90));
+  } finally {
+    doc.removeEventListener('focus', record, true);
+  }
+  ok(stops.length >= 90, 'Tab moved the focus ' + stops.length + ' times');
+  const unseen = stops.filter((stop) => {
+    const box = stop.getBoundingClientRect();
+    return box.width < 4 || box.height < 4 || win.getComputedStyle(stop).visibility !== 'visible'
+      || win.getComputedStyle(stop).opacity === '0';
+  }).map((stop) => stop.name || stop.id || stop.tagName);
+  eq(unseen, [], 'stops that cannot be seen');
+  win.scrollTo(0, 0);
+});
+
+test('every checkbox has the same, normal size', (win) => {
+  const sizes = new Set(Array.from(win.document.querySelectorAll('#form input[type="checkbox"]'))
+    .filter((box) => box.getBoundingClientRect().width > 0)
+    .map((box) => Math.round(box.getBoundingClientRect().width) + 'x' + Math.round(box.getBoundingClientRect().height)));
+  eq(sizes.size, 1, 'checkbox sizes: ' + Array.from(sizes).join(', '));
+  const [width, height] = Array.from(sizes)[0].split('x').map(Number);
+  ok(width >= 12 && height >= 12, 'checkboxes of ' + width + 'x' + height + ' px');
 });
 
 test('toolbar commands work with Space as buttons do, by the same command link', (win) => {
@@ -996,6 +1050,12 @@ test('the sticky toolbar never hides the field that gets focus', (win) => {
     win.scrollTo(0, control.getBoundingClientRect().top + win.scrollY - 8);
     control.focus();
     if (control.getBoundingClientRect().top < toolbar.getBoundingClientRect().bottom - 0.5) hidden.push(control.name);
+    // Its group's heading too, where the window has room for both.
+    const group = control.closest('fieldset.group, fieldset.vaccine, fieldset.choice, fieldset.checklist');
+    const legend = group && group.querySelector(':scope > legend');
+    if (legend && control.getBoundingClientRect().bottom - legend.getBoundingClientRect().top + 8
+        <= win.innerHeight - toolbar.getBoundingClientRect().bottom
+        && legend.getBoundingClientRect().top < toolbar.getBoundingClientRect().bottom - 0.5) hidden.push(control.name + ' heading');
   }
   eq(hidden, [], 'focused controls under the toolbar');
   win.scrollTo(0, 0);
