@@ -17,7 +17,7 @@ function applicantHeader() {
   const v = (name) => fieldValue(name).trim();
   const given = [v('applicant.givenName'), v('applicant.middleName')].filter(Boolean).join(' ');
   const name = [v('applicant.familyName'), given].filter(Boolean).join(', ');
-  return { name: name || '(no name given)', aNumber: v('applicant.aNumber') || 'none' };
+  return { name: name || '(no name given)', aNumber: v('applicant.aNumber') };
 }
 
 function makeCell(label, valueNode, span) {
@@ -101,8 +101,10 @@ class Pager {
   newSheet() {
     const sheet = element('section', 'sheet');
     const header = element('header', 'sheet-header');
-    header.append(element('span', 'sheet-name', 'Applicant: ' + this.header.name),
-      element('span', 'sheet-anumber', 'A-Number: ' + this.header.aNumber));
+    const aNumber = element('span', 'sheet-anumber', 'A-Number: ' + this.header.aNumber);
+    // An absent A-Number is a box to write it in by hand.
+    if (!this.header.aNumber) aNumber.appendChild(element('span', 'empty-box'));
+    header.append(element('span', 'sheet-name', 'Applicant: ' + this.header.name), aNumber);
     const body = element('div', 'sheet-body');
     const footer = element('footer', 'sheet-footer');
     footer.append(element('span', 'sheet-edition', 'Form Tolv Edition ' + FORM_EDITION),
@@ -160,21 +162,32 @@ class Pager {
     this.continuationCount = make ? make().length : 0;
   }
 
-  // Places a part that must stay on one sheet: when it runs over onto a further sheet, it is
-  // taken back and placed again from the top of a new sheet.
-  keepTogether(place) {
+  // Places a part (a section) whole on one sheet where it can be: when it runs over onto the
+  // next sheet, it is taken back and placed again from the top of a new one. A part that is
+  // longer than a sheet even so goes back where it began, unless it must start a sheet.
+  keepTogether(place, always) {
     if (!this.body) this.newSheet();
     const sheetIndex = this.sheets.length - 1;
     const before = this.body.childElementCount;
     const fresh = this.isFresh();
     place();
-    if (this.sheets.length - 1 === sheetIndex || fresh) return;
+    const spread = this.sheets.length - 1 - sheetIndex;
+    // Over three sheets or more it is longer than one in any case.
+    if (spread === 0 || fresh || (spread > 1 && !always)) return;
+    this.takeBack(sheetIndex, before);
+    this.newSheet();
+    place();
+    if (always || this.sheets.length - 1 === sheetIndex + 1) return;
+    this.takeBack(sheetIndex, before);
+    place();
+  }
+
+  // Removes everything placed after the first `before` nodes of sheet sheetIndex.
+  takeBack(sheetIndex, before) {
     for (const sheet of this.sheets.splice(sheetIndex + 1)) sheet.remove();
     this.body = this.sheets[sheetIndex].querySelector('.sheet-body');
     while (this.body.childElementCount > before) this.body.lastElementChild.remove();
     this.continuation = null;
-    this.newSheet();
-    place();
   }
 
   finish() {
@@ -186,19 +199,28 @@ class Pager {
   }
 }
 
+// Cells in rows of three columns; the last cell of a row takes what the row has left, so that
+// every row is whole and the cells of a group line up.
 function packCells(cells) {
   const rows = [];
   let row = null;
   let used = 0;
+  const fill = () => {
+    if (row && used < 3) row.lastElementChild.className = 'pcell span' + (3 - used + +row.lastElementChild.dataset.span);
+  };
   for (const cell of cells) {
     if (!row || used + cell.span > 3) {
+      fill();
       row = element('div', 'prow');
       rows.push(row);
       used = 0;
     }
-    row.appendChild(makeCell(cell.label, cell.node(), cell.span));
+    const made = makeCell(cell.label, cell.node(), cell.span);
+    made.dataset.span = String(cell.span);
+    row.appendChild(made);
     used += cell.span;
   }
+  fill();
   return rows;
 }
 
@@ -412,8 +434,7 @@ function buildPacket(packet) {
     pager.startSection(null);
   };
   for (const section of byId('form').querySelectorAll(':scope > fieldset.section')) {
-    if (section.hasAttribute('data-keep-together')) pager.keepTogether(() => placeSection(section));
-    else placeSection(section);
+    pager.keepTogether(() => placeSection(section), section.hasAttribute('data-keep-together'));
   }
   pager.finish();
   return pager.sheets.length;
@@ -433,6 +454,10 @@ function preparePrintPacket() {
     focusBeforePacket = active && active !== document.body && !byId('packetView').contains(active) ? active : null;
   }
   document.body.classList.add('packet-mode', 'has-packet');
+  // The printed file takes its title from the page's.
+  const header = applicantHeader();
+  if (!document.body.dataset.title) document.body.dataset.title = document.title;
+  document.title = 'Form Tolv, ' + header.name + (header.aNumber ? ' (' + header.aNumber + ')' : '');
   const count = buildPacket(packet);
   window.scrollTo(0, 0);
   // Keyboard users land on the way back, since the field they were in is now hidden.
@@ -446,6 +471,7 @@ function preparePrintPacket() {
 function closePrintPacket() {
   if (!document.body.classList.contains('packet-mode')) return;
   document.body.classList.remove('packet-mode');
+  document.title = document.body.dataset.title || document.title;
   window.scrollTo(0, editorScrollY);
   if (document.activeElement === byId('packetBack') || document.activeElement === document.body) {
     const target = focusBeforePacket && focusBeforePacket.isConnected ? focusBeforePacket : byId('form').querySelector('[name]');

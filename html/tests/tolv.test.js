@@ -687,6 +687,35 @@ function sheets(win) {
   return Array.from(win.document.querySelectorAll('#printPacket .sheet'));
 }
 
+// A section runs on to a further sheet only when it would not fit on one sheet by itself.
+function checkSectionsWhole(win) {
+  const heights = new Map();
+  const continued = new Set();
+  let bodyHeight = 0;
+  for (const sheet of sheets(win)) {
+    const body = sheet.querySelector('.sheet-body');
+    bodyHeight = body.clientHeight;
+    let section = null;
+    for (const node of body.children) {
+      if (node.matches('h2.psection')) {
+        section = node.textContent.replace(/ \(continued\)$/, '');
+        if (node.textContent !== section) {
+          continued.add(section);
+          continue;
+        }
+      }
+      if (section === null) continue;
+      const style = win.getComputedStyle(node);
+      const height = node.getBoundingClientRect().height + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+      heights.set(section, (heights.get(section) || 0) + height);
+    }
+  }
+  for (const section of continued) {
+    ok(heights.get(section) > bodyHeight * 0.85, section + ' is split though it would fit one sheet: '
+      + Math.round(heights.get(section)) + ' of ' + bodyHeight + ' px');
+  }
+}
+
 function checkSheets(win, count, name, aNumber) {
   const list = sheets(win);
   eq(list.length, count, 'sheets in the packet');
@@ -695,14 +724,21 @@ function checkSheets(win, count, name, aNumber) {
     const header = sheet.querySelector('.sheet-header').textContent;
     const footer = sheet.querySelector('.sheet-footer').textContent;
     ok(header.includes(name), where + ' header names the applicant: ' + header);
-    ok(header.includes(aNumber), where + ' header has the A-Number: ' + header);
+    const aNumberNode = sheet.querySelector('.sheet-anumber');
+    eq(aNumberNode.textContent, 'A-Number: ' + aNumber, where + ' header has the A-Number');
+    eq(Boolean(aNumberNode.querySelector('.empty-box')), aNumber === '', where + ' an absent A-Number is an empty box');
     ok(footer.includes('Form Tolv Edition ' + FORM_EDITION), where + ' footer has the edition: ' + footer);
     ok(footer.includes('Page ' + (index + 1) + ' of ' + count), where + ' footer counts pages: ' + footer);
     const body = sheet.querySelector('.sheet-body');
     ok(body.scrollHeight <= body.clientHeight + 1, where + ' content overflows its sheet');
     const box = sheet.getBoundingClientRect();
     ok(box.width <= 7.5 * INCH + 0.5 && box.height <= 10 * INCH, where + ' fits a Letter sheet inside half-inch margins');
+    for (const row of sheet.querySelectorAll('.prow')) {
+      const spans = Array.from(row.children, (cell) => +/span(\d)/.exec(cell.className)[1]);
+      eq(spans.reduce((a, b) => a + b, 0), 3, where + ' a row of cells is whole: ' + row.textContent.slice(0, 60));
+    }
   });
+  checkSectionsWhole(win);
 }
 
 const SIGNERS = [
@@ -768,7 +804,7 @@ test('print packet: signature blocks of every signer on the sheets of their sect
     'the statement is above the signature line');
   win.newRecord();
   const count = win.preparePrintPacket();
-  checkSheets(win, count, '(no name given)', 'none');
+  checkSheets(win, count, '(no name given)', '');
   checkSignatures(win, 'blank form', false);
 });
 
@@ -793,6 +829,19 @@ test('print packet: every page has the header and the footer, N of M', (win) => 
   ok(win.document.body.classList.contains('packet-mode'), 'the packet is shown');
   eq(win.getComputedStyle(win.document.getElementById('editor')).display, 'none', 'editing view hidden');
   eq(win.getComputedStyle(win.document.querySelector('.toolbar')).display, 'none', 'toolbar hidden');
+  eq(win.document.title, 'Form Tolv, TESTPATIENT, Fictitia Sample (A-000-000-000)', 'the printed file names the patient');
+  win.closePrintPacket();
+  eq(win.document.title, 'Form Tolv', 'and the form again afterwards');
+});
+
+test('the vaccination record prints whole on one sheet wherever it falls', (win) => {
+  win.fillTestData();
+  for (let lines = 0; lines <= 60; lines += 4) {
+    setFields(win, { 'additional.text': '', 'findings.remarks': 'Remark line.\n'.repeat(lines) });
+    win.preparePrintPacket();
+    const sheetsWith = new Set(Array.from(win.document.querySelectorAll('#printPacket .vrow'), (row) => row.closest('.sheet')));
+    eq(sheetsWith.size, 1, lines + ' lines of remarks before it');
+  }
 });
 
 test('whatever falls at a page end, section titles are neither lost nor doubled', (win) => {
@@ -852,7 +901,7 @@ test('a long continuation runs over several pages without losing text', (win) =>
   const long = paragraphs.join('\n') + '\n' + 'Unbroken'.repeat(3000);
   setFields(win, { 'additional.text': long, 'applicant.aNumber': '' });
   const count = win.preparePrintPacket();
-  checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', 'A-Number: none');
+  checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', '');
   const additional = Array.from(win.document.querySelectorAll('#printPacket .pcell'))
     .filter((cell) => cell.querySelector('.pk').textContent.startsWith('Continuation of any section'))
     .map((cell) => cell.querySelector('.pv').textContent);
