@@ -57,6 +57,11 @@ function hintContext() {
     if (select.value === 'B') classB.push(group);
   }
   if (value('findings.otherClassB').trim() !== '') classB.push('other Class B conditions');
+  // Positive from 10 mm, from 5 mm for a contact or an immunosuppressed child.
+  const tstPositive = () => {
+    const mm = value('findings.tb.tstMm').trim();
+    return /^\d+(\.\d+)?$/.test(mm) && +mm >= (value('findings.tb.tstContact') === true ? 5 : 10);
+  };
   const doses = (key) => Array.from({ length: DOSES_PER_VACCINE }, (_, i) => ({
     date: value('vaccination.' + key + '.dose' + (i + 1) + '.date'),
     source: value('vaccination.' + key + '.dose' + (i + 1) + '.source'),
@@ -73,12 +78,14 @@ function hintContext() {
     classB,
     doses,
     ageIn: (ranges) => knowsAge && ageInRanges(dob, exam, ranges),
+    tstPositive,
     // The latest of the dates in these fields, '' when none is filled in.
     latest: (names) => names.map(value).filter(isIsoDate).sort().pop() || '',
     // Why a chest X-ray is due, if it is.
     xrayReasons: () => {
       const reasons = [];
       if (value('findings.tb.igraResult') === 'positive') reasons.push('a positive IGRA');
+      if (tstPositive()) reasons.push('a positive TST');
       if (value('findings.tb.symptoms') === 'present') reasons.push('signs or symptoms of tuberculosis');
       if (value('findings.tb.hiv') === 'known') reasons.push('known HIV infection');
       return reasons;

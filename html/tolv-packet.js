@@ -45,7 +45,7 @@ function printItems(container, items) {
   // A date of signature, and a statement the signer makes, are printed in the signer's block,
   // not a second time among the cells.
   const certifications = Array.from(container.closest('fieldset.section').querySelectorAll('.certification'));
-  const signedOn = new Set(certifications.map((c) => c.dataset.dateField));
+  const signedOn = new Set(certifications.flatMap((c) => [c.dataset.dateField, c.dataset.signerField]));
   const stated = new Set(certifications.map((c) => c.dataset.statementField).filter(Boolean));
   for (const child of container.children) {
     if (child.classList.contains('screen-only') || child.classList.contains('hints')) continue;
@@ -364,7 +364,17 @@ function signatureBlock(holder) {
     line('Printed name', name, 'psign-name'),
     line('Date of signature (mm/dd/yyyy)', displayDate(v(holder.dataset.dateField)), 'psign-date'));
   block.appendChild(lines);
+  if (holder.dataset.signerField) {
+    // Who signed, where a parent or legal guardian may sign for the applicant.
+    const signer = chosenText(holder.dataset.signerField);
+    if (signer) block.appendChild(element('p', 'psign-by', 'Signed by: ' + signer));
+  }
   return block;
+}
+
+// The chosen option's text of a select field, '' when none is chosen.
+function chosenText(name) {
+  return displayValue(fields().byName.get(name));
 }
 
 function sectionTitle(text, continued) {

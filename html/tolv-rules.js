@@ -32,6 +32,8 @@
 const TI_TB = 'CDC TI, Tuberculosis, in force since 2018-10-01';
 const TI_SYPHILIS = 'CDC TI, Syphilis, in force since 2021-09-01';
 const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective date not confirmed)';
+const TI_TB_REPORTING = TI_TB + '; class B2 (latent infection) reported to the local health department since 2018-10-01';
+const TI_MENTAL = 'CDC TI, Mental Health, with its algorithm for substance-related disorders (date not confirmed)';
 const TI_VACCINATION = 'CDC TI, Vaccination, with its table of age-appropriate vaccines (ACIP schedules)';
 const TI_POLIO_ADULTS = TI_VACCINATION + '; IPV for unvaccinated or incompletely vaccinated adults in force since 2024-05-01';
 const FORM_INSTRUCTIONS = 'Form Tolv instructions, edition ' + FORM_EDITION;
@@ -68,6 +70,15 @@ const HINT_RULES = [
     also: (c) => c.xrayReasons().length > 0,
     done: (v) => ['normal', 'suggestsTb', 'otherAbnormal'].includes(v('findings.tb.cxrResult')),
     text: (c) => 'Tuberculosis: a chest X-ray is due at any age after ' + c.xrayReasons().join(', ') + '.',
+  },
+  {
+    // Under 2 years only with signs or symptoms of tuberculosis or HIV infection.
+    id: 'test.tbUnder2', kind: 'test', section: 'findings', ages: [['0d', '2y']], skipVaccinationOnly: true,
+    source: TI_TB,
+    also: (c) => c.value('findings.tb.symptoms') === 'present' || c.value('findings.tb.hiv') === 'known',
+    done: (v) => resultGiven(v('findings.tb.igraResult')) || v('findings.tb.tstMm').trim() !== '',
+    text: 'Tuberculosis: a child under 2 years with signs or symptoms of tuberculosis or known HIV infection needs a TST '
+      + 'or an IGRA, and a chest X-ray in two views.',
   },
   {
     id: 'test.syphilis', kind: 'test', section: 'findings', ages: [['18y', '45y']], skipVaccinationOnly: true,
@@ -165,6 +176,7 @@ const HINT_RULES = [
     check: (c) => {
       const reasons = [];
       if (c.value('findings.tb.igraResult') === 'positive') reasons.push('a positive IGRA');
+      if (c.tstPositive()) reasons.push('a positive TST');
       if (['suggestsTb', 'otherAbnormal'].includes(c.value('findings.tb.cxrResult'))) reasons.push('an abnormal chest X-ray');
       return reasons.length && !['A', 'B'].includes(c.value('findings.tb.class'))
         ? 'Tuberculosis: ' + reasons.join(' and ') + ' with no Class A or B; check the classification.' : null;
@@ -179,10 +191,29 @@ const HINT_RULES = [
     },
   },
   {
-    id: 'consistency.tbXrayWithoutReferral', kind: 'consistency', section: 'findings', source: TI_TB,
-    check: (c) => (c.value('findings.tb.cxrResult') === 'suggestsTb' && c.value('findings.tb.referralDate') === ''
-      ? 'Tuberculosis: an X-ray that suggests tuberculosis calls for a referral to the health department; '
-        + 'enter the date of referral.' : null),
+    // Referred not only for an X-ray that suggests tuberculosis.
+    id: 'consistency.tbReferral', kind: 'consistency', section: 'findings', source: TI_TB,
+    check: (c) => {
+      if (c.value('findings.tb.referralDate') !== '') return null;
+      const reasons = [];
+      if (c.value('findings.tb.cxrResult') === 'suggestsTb') reasons.push('an X-ray that suggests tuberculosis');
+      if (c.value('findings.tb.symptoms') === 'present') reasons.push('signs or symptoms of tuberculosis');
+      if (c.value('findings.tb.hiv') === 'known') reasons.push('known HIV infection');
+      if (c.value('findings.tb.classB') === 'B1extrapulmonary') reasons.push('extrapulmonary tuberculosis');
+      return reasons.length ? 'Tuberculosis: ' + reasons.join(', ') + ' calls for a referral to the health department; '
+        + 'enter the date of referral.' : null;
+    },
+  },
+  {
+    id: 'consistency.tbB2Reported', kind: 'consistency', section: 'findings', source: TI_TB_REPORTING,
+    check: (c) => (c.value('findings.tb.classB') === 'B2' && c.value('findings.tb.b2ReportedDate') === ''
+      ? 'Tuberculosis: latent infection (class B2) is reported to the local health department; enter the date it was reported.'
+      : null),
+  },
+  {
+    id: 'consistency.tstMillimetres', kind: 'consistency', section: 'findings', source: TI_TB,
+    check: (c) => (c.value('findings.tb.tstMm').trim() !== '' && !/^\d+(\.\d+)?$/.test(c.value('findings.tb.tstMm').trim())
+      ? 'Tuberculosis: the TST induration is a number of millimeters (0 when there is none).' : null),
   },
   {
     id: 'consistency.syphilisUntreated', kind: 'consistency', section: 'findings', source: TI_SYPHILIS,
@@ -245,6 +276,34 @@ const HINT_RULES = [
         .filter(([name]) => exam && c.value(name) && c.value(name) < exam).map(([, what]) => what);
       return early.length ? 'Dated before the examination: ' + early.join(', ') + '. Tests done elsewhere or before the '
         + 'examination do not count; they are ordered at the examination.' : null;
+    },
+  },
+
+  {
+    // Alcohol and substances that are not controlled: Class A only with harmful behavior.
+    id: 'consistency.substanceNotControlled', kind: 'consistency', section: 'findings', source: TI_MENTAL,
+    check: (c) => {
+      if (c.value('findings.substance.kind') !== 'notControlled') return null;
+      const classA = c.value('findings.substance.class') === 'A';
+      const harmful = c.value('findings.substance.harmful') === true;
+      if (classA && !harmful) {
+        return 'Substance use: alcohol and other substances that are not controlled are Class A only with current harmful '
+          + 'behavior, or past harmful behavior likely to recur; otherwise Class B.';
+      }
+      return harmful && ['', 'none', 'B'].includes(c.value('findings.substance.class'))
+        ? 'Substance use: with harmful behavior a disorder of alcohol or another substance that is not controlled is Class A.'
+        : null;
+    },
+  },
+  {
+    // Under 14 a birth certificate or an affidavit may identify the applicant, and a parent may sign.
+    id: 'consistency.under14Only', kind: 'consistency', section: 'identification', source: FORM_INSTRUCTIONS,
+    check: (c) => {
+      if (!c.ageIn([['14y', null]])) return null;
+      const what = [];
+      if (['birthCertificate', 'affidavit'].includes(c.value('identification.type'))) what.push('a birth certificate or an affidavit as identification');
+      if (c.value('statement.signer') === 'parent') what.push('a parent signing for the applicant');
+      return what.length ? 'Only for applicants under 14: ' + what.join(' and ') + '.' : null;
     },
   },
 

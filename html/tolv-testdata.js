@@ -28,6 +28,7 @@ function testDataValues() {
     'statement.phoneDaytime': '555-0100',
     'statement.phoneMobile': '555-0101',
     'statement.email': 'fictitia.testpatient@example.test',
+    'statement.signer': 'applicant',
     // The applicant signs once the examination and every follow-up are complete.
     'statement.signatureDate': '2026-03-03',
     'interpreter.familyName': 'TESTINTERPRETER',
@@ -107,6 +108,7 @@ function testDataValues() {
     'findings.tb.referralDate': '2026-02-11',
     'findings.tb.class': 'B',
     'findings.tb.classB': 'B2',
+    'findings.tb.b2ReportedDate': '2026-02-12',
     'findings.syphilis.screenTest': 'nontreponemal',
     'findings.syphilis.screenDate': '2026-02-10',
     'findings.syphilis.screenResult': 'nonreactive',

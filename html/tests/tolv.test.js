@@ -234,7 +234,7 @@ test('dates are typed as clinicians write them and stored as before', (win) => {
 test('dates typed by real key presses, one Tab stop each', async (win) => {
   const doc = win.document;
   const field = (name) => doc.querySelector('[name="' + name + '"]');
-  field('statement.email').focus();
+  field('statement.signer').focus();
   await pressKeys('\t03141988\t');
   eq(doc.activeElement.name, 'interpreter.familyName', 'one Tab into the date and one out of it');
   eq(field('statement.signatureDate').value, '03/14/1988');
@@ -432,7 +432,12 @@ test('tests and vaccines follow the age on the examination date and the findings
     // The X-ray follows the findings, not the age.
     ['child of 10, positive IGRA', '2016-05-01', '2026-05-01', { 'findings.tb.igraResult': 'positive' }, ['test.chestXray'],
       ['tdTdap', 'polio', 'mmr', 'hepatitisA', 'hepatitisB', 'varicella']],
-    ['baby of 1 with known HIV', '2025-01-01', '2026-01-10', { 'findings.tb.hiv': 'known' }, ['test.chestXray'],
+    // CDC TI tuberculosis: under 2 a TST or an IGRA only with signs, symptoms or HIV infection.
+    ['baby of 1 with known HIV', '2025-01-01', '2026-01-10', { 'findings.tb.hiv': 'known' }, ['test.chestXray', 'test.tbUnder2'],
+      ['dtp', 'polio', 'mmr', 'hib', 'hepatitisA', 'hepatitisB', 'varicella', 'pneumococcal', 'influenza']],
+    ['baby of 1 with signs, TST read', '2025-01-01', '2026-01-10', { 'findings.tb.symptoms': 'present', 'findings.tb.tstMm': '3' },
+      ['test.chestXray'], ['dtp', 'polio', 'mmr', 'hib', 'hepatitisA', 'hepatitisB', 'varicella', 'pneumococcal', 'influenza']],
+    ['baby of 1, TST of 12 mm', '2025-01-01', '2026-01-10', { 'findings.tb.tstMm': '12' }, ['test.chestXray'],
       ['dtp', 'polio', 'mmr', 'hib', 'hepatitisA', 'hepatitisB', 'varicella', 'pneumococcal', 'influenza']],
     ['adult with signs of tuberculosis', '1991-04-15', '2026-02-10', { 'findings.tb.symptoms': 'present' },
       ['test.chestXray', 'test.igra', 'test.syphilis'], adultVaccines],
@@ -538,9 +543,11 @@ test('consistency checks: summary against findings, findings against their class
   const cases = [
     // [values, the consistency rules that fire]
     [{ 'summary.classification': 'none' }, []],
-    [{ 'summary.classification': 'none', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2' }, ['consistency.noneButFindings']],
+    [{ 'summary.classification': 'none', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12' },
+      ['consistency.noneButFindings']],
     [{ 'summary.classification': 'none', 'findings.otherClassB': 'Hearing loss' }, ['consistency.noneButFindings']],
-    [{ 'summary.classification': 'A', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2' }, ['consistency.classAMissing']],
+    [{ 'summary.classification': 'A', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12' },
+      ['consistency.classAMissing']],
     [{ 'summary.classification': 'A', 'findings.substance.class': 'A' }, []],
     [{ 'summary.classification': 'B', 'findings.syphilis.class': 'none' }, ['consistency.classBMissing']],
     [{ 'summary.classification': 'B', 'findings.mental.class': 'A', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary' },
@@ -549,10 +556,11 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.tb.igraResult': 'positive' }, ['consistency.tbResultWithoutClass']],
     [{ 'findings.tb.igraResult': 'positive', 'findings.tb.class': 'none' }, ['consistency.tbResultWithoutClass']],
     [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.class': 'none' }, ['consistency.tbResultWithoutClass']],
-    [{ 'findings.tb.igraResult': 'positive', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'summary.classification': 'B' }, []],
+    [{ 'findings.tb.igraResult': 'positive', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12',
+      'summary.classification': 'B' }, []],
     [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B3', 'summary.classification': 'B' }, ['consistency.tbClassBDetail']],
     [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' },
-      ['consistency.tbXrayWithoutReferral']],
+      ['consistency.tbReferral']],
     [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary',
       'summary.classification': 'B', 'findings.tb.referralDate': '2026-02-11' }, []],
     [{ 'findings.syphilis.screenResult': 'reactive', 'findings.syphilis.class': 'none', 'findings.syphilis.treatment': 'Penicillin' },
@@ -571,7 +579,7 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.tb.igraResult': 'notRequired' }, ['consistency.notRequiredButDue']],
     [{ 'findings.syphilis.screenResult': 'notRequired' }, ['consistency.notRequiredButDue']],
     [{ 'findings.gonorrhea.result': 'notRequired' }, []],
-    [{ 'findings.tb.symptoms': 'present', 'findings.tb.cxrResult': 'notRequired' }, ['consistency.notRequiredButDue']],
+    [{ 'findings.tb.symptoms': 'present', 'findings.tb.cxrResult': 'notRequired' }, ['consistency.notRequiredButDue', 'consistency.tbReferral']],
     [{ 'vaccination.dtp.dose1.date': '1992-01-01', 'vaccination.dtp.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
     [{ 'vaccination.mmr.dose1.date': '1992-01-01', 'vaccination.mmr.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
     [{ 'vaccination.hepatitisB.dose1.date': '1992-01-01', 'vaccination.hepatitisB.dose1.source': 'lab' }, []],
@@ -579,6 +587,29 @@ test('consistency checks: summary against findings, findings against their class
     // CDC TI vaccination table: outside October to March the waiver is "not flu season".
     [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notAgeAppropriate' }, ['consistency.fluWaiverReason']],
     [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notFluSeason' }, []],
+    // CDC TI tuberculosis (2018-10-01): referral, reporting of B2, the TST's thresholds.
+    [{ 'findings.tb.symptoms': 'present', 'findings.tb.referralDate': '2026-02-11' }, []],
+    [{ 'findings.tb.hiv': 'known' }, ['consistency.tbReferral']],
+    [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B1extrapulmonary', 'summary.classification': 'B' }, ['consistency.tbReferral']],
+    [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'summary.classification': 'B' }, ['consistency.tbB2Reported']],
+    [{ 'findings.tb.tstMm': '12' }, ['consistency.tbResultWithoutClass']],
+    [{ 'findings.tb.tstMm': '7' }, []],
+    [{ 'findings.tb.tstMm': '7', 'findings.tb.tstContact': true }, ['consistency.tbResultWithoutClass']],
+    [{ 'findings.tb.tstMm': '7 mm' }, ['consistency.tstMillimetres']],
+    // CDC TI mental health: alcohol is Class A only with harmful behavior.
+    [{ 'findings.substance.kind': 'notControlled', 'findings.substance.class': 'A', 'summary.classification': 'A' },
+      ['consistency.substanceNotControlled']],
+    [{ 'findings.substance.kind': 'notControlled', 'findings.substance.class': 'A', 'findings.substance.harmful': true,
+      'summary.classification': 'A' }, []],
+    [{ 'findings.substance.kind': 'notControlled', 'findings.substance.class': 'B', 'findings.substance.harmful': true,
+      'summary.classification': 'B' }, ['consistency.substanceNotControlled']],
+    [{ 'findings.substance.kind': 'controlled', 'findings.substance.class': 'A', 'summary.classification': 'A' }, []],
+    // Form instructions: under 14 a birth certificate or an affidavit, and a parent's signature.
+    [{ 'identification.type': 'affidavit' }, ['consistency.under14Only']],
+    [{ 'statement.signer': 'parent' }, ['consistency.under14Only']],
+    [{ 'statement.signer': 'guardian' }, []],
+    [{ 'identification.type': 'birthCertificate', 'statement.signer': 'parent', 'applicant.dateOfBirth': '2012-02-11' }, []],
+    [{ 'identification.type': 'birthCertificate', 'applicant.dateOfBirth': '2012-02-10' }, ['consistency.under14Only']],
     // CDC TI syphilis and gonorrhea: ordered at the examination, one blood sample for syphilis.
     [{ 'findings.syphilis.screenDate': '2026-02-10', 'findings.syphilis.confirmDate': '2026-02-12' }, ['consistency.syphilisOneSample']],
     [{ 'findings.syphilis.screenDate': '2026-02-10', 'findings.syphilis.confirmDate': '2026-02-10' }, []],
@@ -802,6 +833,10 @@ test('print packet: signature blocks of every signer on the sheets of their sect
   ok(statements[1].textContent.includes('a language in which I am fluent'), statements[1].textContent);
   ok(statements[1].getBoundingClientRect().bottom <= applicant.querySelector('.psign-signature').getBoundingClientRect().top,
     'the statement is above the signature line');
+  const by = applicant.querySelector('.psign-by');
+  eq(by.textContent, 'Signed by: The applicant');
+  ok(by.getBoundingClientRect().top >= applicant.querySelector('.psign-signature').getBoundingClientRect().bottom,
+    'who signed is printed under the signature line');
   win.newRecord();
   const count = win.preparePrintPacket();
   checkSheets(win, count, '(no name given)', '');
