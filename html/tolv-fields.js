@@ -5,11 +5,14 @@
 // tolv-record.js; every script here is a classic deferred script sharing one global scope.
 
 // labEvidence: a dose may be laboratory evidence of immunity (only these diseases accept it);
-// extras: checkboxes of the row, [field, label].
+// extras: checkboxes of the row, [field, label]; doseTypes: each dose records its type, and
+// only the counted types (or a dose given here) count towards the series.
 const VACCINES = [
   { key: 'dtp', name: 'DTaP or DT (children under 7 years)' },
   { key: 'tdTdap', name: 'Td or Tdap (7 years and older)' },
-  { key: 'polio', name: 'Polio (IPV or OPV)' },
+  // Doses given abroad count only as IPV or tOPV (CDC, MMWR of January 13, 2017).
+  { key: 'polio', name: 'Polio (IPV or OPV)', counted: ['ipv', 'topv'],
+    doseTypes: [['', ''], ['ipv', 'IPV'], ['topv', 'tOPV'], ['bopv', 'bOPV or mOPV'], ['opv', 'OPV, type unknown']] },
   { key: 'mmr', name: 'Measles, mumps, rubella (MMR)',
     extras: [['immuneMeasles', 'Laboratory evidence of immunity to measles'],
       ['immuneMumps', 'Laboratory evidence of immunity to mumps'],
@@ -101,6 +104,11 @@ function buildVaccineRows() {
       if (!vaccine.labEvidence) source.querySelector('option[value="lab"]').hidden = true;
       sourceLabel.appendChild(source);
       cell.append(dateLabel, sourceLabel);
+      if (vaccine.doseTypes) {
+        const typeLabel = element('label', 'field');
+        typeLabel.append(element('span', 'lt', 'Dose ' + dose + ' type'), makeSelect(prefix + 'dose' + dose + '.type', vaccine.doseTypes));
+        cell.appendChild(typeLabel);
+      }
       doses.appendChild(cell);
     }
     const tail = element('div', 'grid vaccine-tail');

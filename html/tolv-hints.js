@@ -65,6 +65,7 @@ function hintContext() {
   const doses = (key) => Array.from({ length: DOSES_PER_VACCINE }, (_, i) => ({
     date: value('vaccination.' + key + '.dose' + (i + 1) + '.date'),
     source: value('vaccination.' + key + '.dose' + (i + 1) + '.source'),
+    type: value('vaccination.' + key + '.dose' + (i + 1) + '.type'),
   }));
   return {
     value,
@@ -92,6 +93,9 @@ function hintContext() {
     },
     labDosesNotAccepted: () => VACCINES.filter((v) => !v.labEvidence && doses(v.key).some((d) => d.source === 'lab'))
       .map((v) => v.name),
+    // Dated doses of a vaccine that records types, whose type does not count.
+    uncountedDoses: (vaccine) => doses(vaccine.key).map((d, i) => Object.assign({ dose: i + 1 }, d))
+      .filter((d) => d.date !== '' && !doseCounts(vaccine, d)),
     completedWithoutDoses: () => VACCINES.filter((v) => value('vaccination.' + v.key + '.completed') === true
       && !doses(v.key).some((d) => d.date !== '')).map((v) => v.name),
   };
@@ -107,6 +111,11 @@ function vaccineImmune(context, vaccine) {
   return Boolean(vaccine.labEvidence) && context.doses(vaccine.key).some((d) => d.source === 'lab');
 }
 
+// A dose counts unless its vaccine records types and this one's is not among those counted.
+function doseCounts(vaccine, dose) {
+  return !vaccine.counted || dose.source === 'given' || vaccine.counted.includes(dose.type);
+}
+
 // A vaccine that applies is recorded once it was waived, given here, completed with its doses,
 // or the applicant is immune by evidence it accepts.
 function vaccineRecorded(context, key) {
@@ -116,7 +125,7 @@ function vaccineRecorded(context, key) {
   const waiver = context.value(prefix + 'waiver');
   if (waiver !== '' && waiver !== 'beliefs') return true;
   if (doses.some((d) => d.source === 'given')) return true;
-  if (context.value(prefix + 'completed') === true && doses.some((d) => d.date !== '')) return true;
+  if (context.value(prefix + 'completed') === true && doses.some((d) => d.date !== '' && doseCounts(vaccine, d))) return true;
   return vaccineImmune(context, vaccine);
 }
 

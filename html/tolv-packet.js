@@ -326,7 +326,8 @@ function vaccineRow(vaccine) {
   for (let dose = 1; dose <= DOSES_PER_VACCINE; dose++) {
     const source = v('dose' + dose + '.source');
     const code = { record: 'R', given: 'G', lab: 'L' }[source] || '';
-    row.appendChild(element('div', 'vcell', [displayDate(v('dose' + dose + '.date')), code].filter(Boolean).join(' ')));
+    const type = vaccine.doseTypes ? chosenText('vaccination.' + vaccine.key + '.dose' + dose + '.type') : '';
+    row.appendChild(element('div', 'vcell', [displayDate(v('dose' + dose + '.date')), code, type].filter(Boolean).join(' ')));
   }
   row.appendChild(element('div', 'vcell', v('completed') ? '\u2612 Yes' : '\u2610'));
   const waiver = WAIVER_REASONS.find(([value]) => value === v('waiver'));

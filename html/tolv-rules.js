@@ -34,6 +34,7 @@ const TI_SYPHILIS = 'CDC TI, Syphilis, in force since 2021-09-01';
 const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective date not confirmed)';
 const TI_TB_REPORTING = TI_TB + '; class B2 (latent infection) reported to the local health department since 2018-10-01';
 const TI_MENTAL = 'CDC TI, Mental Health, with its algorithm for substance-related disorders (date not confirmed)';
+const MMWR_POLIO = 'CDC, MMWR of 2017-01-13: polio doses given abroad count only when documented as IPV or tOPV';
 const TI_VACCINATION = 'CDC TI, Vaccination, with its table of age-appropriate vaccines (ACIP schedules)';
 const TI_POLIO_ADULTS = TI_VACCINATION + '; IPV for unvaccinated or incompletely vaccinated adults in force since 2024-05-01';
 const FORM_INSTRUCTIONS = 'Form Tolv instructions, edition ' + FORM_EDITION;
@@ -349,6 +350,15 @@ const HINT_RULES = [
       && c.ageIn(dueAges('vaccine.influenza')) && !fluSeason(c)
       ? 'Influenza: outside the flu season (October 1 to March 31) the waiver reason is "Not flu season", '
         + 'not "Not age appropriate".' : null),
+  },
+  {
+    id: 'consistency.polioType', kind: 'consistency', section: 'vaccination', source: MMWR_POLIO,
+    check: (c) => {
+      const polio = VACCINES.find((v) => v.key === 'polio');
+      const names = c.uncountedDoses(polio).map((d) => 'dose ' + d.dose + ' ('
+        + (d.type ? polio.doseTypes.find(([value]) => value === d.type)[1] : 'type not recorded') + ')');
+      return names.length ? 'Polio: a dose counts only when documented as IPV or tOPV; not counted: ' + names.join(', ') + '.' : null;
+    },
   },
   {
     id: 'consistency.completedWithoutDoses', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,

@@ -155,6 +155,7 @@ function testDataValues() {
       } else {
         values[dose + 'date'] = date;
         values[dose + 'source'] = 'record';
+        if (vaccine.doseTypes) values[dose + 'type'] = 'ipv';
       }
     });
     values[prefix + 'completed'] = list.length > 0 && vaccine.key !== 'tdTdap';

@@ -475,6 +475,12 @@ test('a vaccine counts as recorded only with what it accepts', (win) => {
     ['hepatitis B laboratory evidence', 'hepatitisB', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, true],
     ['Td laboratory evidence', 'tdTdap', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
     ['polio laboratory evidence', 'polio', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
+    // MMWR 2017-01-13: polio doses count only as IPV or tOPV.
+    ['polio completed, IPV', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'ipv', completed: true }, true],
+    ['polio completed, tOPV', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'topv', completed: true }, true],
+    ['polio completed, bOPV only', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'bopv', completed: true },
+      false],
+    ['polio completed, type not recorded', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', completed: true }, false],
     // USCIS Policy Manual Vol. 9 Part C Ch. 3: an objection needs an individual waiver.
     ['religious or moral objection', 'mmr', { waiver: 'beliefs' }, false],
   ];
@@ -584,6 +590,10 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'vaccination.mmr.dose1.date': '1992-01-01', 'vaccination.mmr.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
     [{ 'vaccination.hepatitisB.dose1.date': '1992-01-01', 'vaccination.hepatitisB.dose1.source': 'lab' }, []],
     [{ 'vaccination.polio.completed': true }, ['consistency.completedWithoutDoses']],
+    [{ 'vaccination.polio.dose1.date': '1991-01-01', 'vaccination.polio.dose1.type': 'ipv',
+      'vaccination.polio.dose2.date': '1991-03-01', 'vaccination.polio.dose2.type': 'opv', 'vaccination.polio.dose3.date': '1991-05-01' },
+    ['consistency.polioType']],
+    [{ 'vaccination.polio.dose1.date': '1991-01-01', 'vaccination.polio.dose1.source': 'given' }, []],
     // CDC TI vaccination table: outside October to March the waiver is "not flu season".
     [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notAgeAppropriate' }, ['consistency.fluWaiverReason']],
     [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notFluSeason' }, []],
