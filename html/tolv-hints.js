@@ -234,6 +234,8 @@ function renderHints() {
     row.classList.toggle('applies', applies === true);
   }
   markRequired(result.required);
+  const missing = byId('missingPanel');
+  if (missing && !missing.hidden) renderMissing();
   return result;
 }
 

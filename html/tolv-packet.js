@@ -470,6 +470,7 @@ function preparePrintPacket() {
   if (!document.body.dataset.title) document.body.dataset.title = document.title;
   document.title = 'Form Tolv, ' + header.name + (header.aNumber ? ' (' + header.aNumber + ')' : '');
   const count = buildPacket(packet);
+  showMissingWithPacket();
   window.scrollTo(0, 0);
   // Keyboard users land on the way back, since the field they were in is now hidden.
   byId('packetBack').focus({ preventScroll: true });
@@ -483,6 +484,7 @@ function closePrintPacket() {
   if (!document.body.classList.contains('packet-mode')) return;
   document.body.classList.remove('packet-mode');
   document.title = document.body.dataset.title || document.title;
+  hideMissingWithPacket();
   window.scrollTo(0, editorScrollY);
   if (document.activeElement === byId('packetBack') || document.activeElement === document.body) {
     const target = focusBeforePacket && focusBeforePacket.isConnected ? focusBeforePacket : byId('form').querySelector('[name]');

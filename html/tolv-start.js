@@ -42,6 +42,7 @@ function initPage() {
   updateDoseVisibility();
   renderHints();
   wireToolbar();
+  wireMissing();
   // Focus events in the capture phase: WebKit sends no focusin or focusout for date fields.
   document.addEventListener('focus', keepFocusClearOfToolbar, true);
   const form = byId('form');

@@ -538,6 +538,43 @@ test('the wording of the statements and choices follows the form', (win) => {
   }
 });
 
+test('the still-missing list names every empty required field and blocking hint, with links to them', async (win) => {
+  const doc = win.document;
+  const panel = doc.getElementById('missingPanel');
+  const links = () => Array.from(doc.querySelectorAll('#missingList a'));
+  doc.getElementById('missingTool').click();
+  ok(!panel.hidden && win.getComputedStyle(panel).display !== 'none', 'opened from the toolbar');
+  const fieldsListed = links().map((a) => a.dataset.field).filter(Boolean);
+  for (const name of ['applicant.familyName', 'surgeon.licenseNumber', 'summary.examDate', 'identification.type']) {
+    ok(fieldsListed.includes(name), name + ' listed before its section is visited');
+  }
+  ok(!fieldsListed.includes('identification.number'), 'a field required only if applicable is not listed');
+  links().find((a) => a.dataset.field === 'surgeon.licenseNumber').click();
+  eq(doc.activeElement.name, 'surgeon.licenseNumber', 'a link goes to its field');
+
+  setFields(win, Object.assign({ 'findings.tb.igraResult': 'positive' }, ADULT));
+  const rules = links().map((a) => a.dataset.rule).filter(Boolean);
+  ok(rules.includes('test.chestXray') && rules.includes('vaccine.mmr') && rules.includes('consistency.tbResultWithoutClass'),
+    'tests, vaccines and disagreements are listed as the form changes: ' + rules.join(', '));
+  ok(!rules.includes('age.unknown'), 'notes are not');
+  doc.getElementById('missingClose').click();
+  ok(panel.hidden, 'closed');
+
+  // Above a prepared packet while anything is missing, then gone with it.
+  win.preparePrintPacket();
+  ok(!panel.hidden && panel.getBoundingClientRect().bottom <= doc.getElementById('printPacket').getBoundingClientRect().top,
+    'shown above the packet');
+  ok(panel.classList.contains('screen-only'), 'never printed');
+  win.closePrintPacket();
+  ok(panel.hidden, 'hidden again with the packet');
+  win.fillTestData();
+  win.preparePrintPacket();
+  ok(panel.hidden, 'nothing missing, no list');
+  doc.getElementById('missingTool').click();
+  eq([links().length, doc.getElementById('missingCount').textContent], [0, 'nothing']);
+  doc.getElementById('missingClose').click();
+});
+
 test('without both dates the page asks for them instead of guessing the age', (win) => {
   setFields(win, { 'applicant.dateOfBirth': '1990-01-01' });
   const ids = hintIds(win);
