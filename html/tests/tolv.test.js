@@ -1242,6 +1242,29 @@ test('strict content security policy and nothing inline for it to block', (win) 
 });
 
 // ----------------------------------------------------------------------------------------------
+// Dark pass: the WebKitGTK runner loads the suite on a desktop with a dark theme.
+
+test('on a dark desktop the page chrome turns dark and the sheets stay paper-white', (win) => {
+  const doc = win.document;
+  ok(win.matchMedia('(prefers-color-scheme: dark)').matches, 'the desktop is dark');
+  const luminance = (color) => {
+    const [r, g, b] = color.match(/\d+(\.\d+)?/g).map(Number);
+    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+  };
+  setFields(win, { 'findings.tb.igraResult': 'positive' });
+  for (const selector of ['body', '.toolbar', 'fieldset.section', '[name="applicant.familyName"]', '[data-hints="findings"]']) {
+    ok(luminance(win.getComputedStyle(doc.querySelector(selector)).backgroundColor) < 0.3, selector + ' is dark');
+  }
+  ok(luminance(win.getComputedStyle(doc.querySelector('label.field .lt')).color) > 0.6, 'labels are light on dark');
+  win.fillTestData();
+  win.preparePrintPacket();
+  const sheet = doc.querySelector('#printPacket .sheet');
+  eq([win.getComputedStyle(sheet).backgroundColor, win.getComputedStyle(sheet.querySelector('.pv')).color],
+    ['rgb(255, 255, 255)', 'rgb(0, 0, 0)'], 'the sheet stays paper');
+  win.closePrintPacket();
+}, { pass: 'dark' });
+
+// ----------------------------------------------------------------------------------------------
 // Narrow pass: the runners load the suite 320 px wide.
 
 function sidewaysOverflow(win) {

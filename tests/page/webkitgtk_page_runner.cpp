@@ -6,7 +6,8 @@
 //   webkitgtk_page_runner --pdf PAGE SCRIPT OUT.pdf
 //
 // PRAXORA_PAGE_TIMEOUT (seconds), PRAXORA_PAGE_ZOOM (zoom level) and PRAXORA_PAGE_WIDTH (window
-// width in pixels, for the other two modes) adjust a run.
+// width in pixels, for the other two modes) adjust a run. PRAXORA_PAGE_PASS=NAME runs only the
+// suite's pass of that name, in the wide window (with GTK_THEME=Adwaita:dark, the dark pass).
 //
 // The suite reports through its global function pageTestReport(): an empty text while it
 // runs, then one "FAIL name: message" line per failing test and a last line "N passed, M
@@ -237,6 +238,12 @@ bool RunPass(Run& run, const std::string& page) {
 
 int RunSuite(Run& run, const char* suite) {
     const std::string page = ToUri(suite);
+    if (const char* pass = std::getenv("PRAXORA_PAGE_PASS")) {
+        std::printf("%s pass, %d px wide:\n", pass, kWideWidth);
+        const std::string query =
+            std::string(page.find('?') == std::string::npos ? "?" : "&") + "pass=" + pass;
+        return RunPass(run, page + query) ? 0 : 1;
+    }
     std::printf("default pass, %d px wide:\n", kWideWidth);
     const bool wide = RunPass(run, page);
     SetWidth(run, kNarrowWidth);
