@@ -80,6 +80,13 @@ function hintContext() {
     doses,
     ageIn: (ranges) => knowsAge && ageInRanges(dob, exam, ranges),
     tstPositive,
+    // The chest X-ray findings ticked in one checklist ('referral', 'noReferral') or the earlier ones.
+    cxrFindings: (side) => Array.from(document.querySelectorAll(side === 'earlier' ? 'label.earlier' : '[data-cxr="' + side + '"] label:not(.earlier)'))
+      .filter((label) => label.querySelector('input').checked).map((label) => label.textContent.trim()),
+    optionText: (name) => {
+      const control = fields().byName.get(name).controls[0];
+      return control.selectedOptions[0] ? control.selectedOptions[0].textContent.trim() : '';
+    },
     // The latest of the dates in these fields, '' when none is filled in.
     latest: (names) => names.map(value).filter(isIsoDate).sort().pop() || '',
     // Why a chest X-ray is due, if it is.

@@ -58,7 +58,9 @@ function printItems(container, items) {
     } else if (child.matches('fieldset.choice, fieldset.checklist')) {
       if (stated.has(child.querySelector('[name]').name)) continue;
       const legend = child.querySelector('legend').textContent.trim();
-      const options = Array.from(child.querySelectorAll('input'), (c) => [c.closest('label').textContent.trim(), c.checked]);
+      const options = Array.from(child.querySelectorAll('input'))
+        .filter((c) => c.checked || !c.closest('label.earlier'))
+        .map((c) => [c.closest('label').textContent.trim(), c.checked]);
       // A checklist takes the whole row; a choice as much as its options need.
       const length = options.reduce((sum, [text]) => sum + text.length, 0);
       const span = child.matches('.checklist') || length >= 70 ? 3 : length < 30 ? 1 : 2;

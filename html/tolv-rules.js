@@ -33,6 +33,8 @@ const TI_TB = 'CDC TI, Tuberculosis, in force since 2018-10-01';
 const TI_SYPHILIS = 'CDC TI, Syphilis, in force since 2021-09-01';
 const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective date not confirmed)';
 const TI_TB_REPORTING = TI_TB + '; class B2 (latent infection) reported to the local health department since 2018-10-01';
+const TI_TB_XRAY = TI_TB + '; its chest X-ray findings with and without referral (which side discrete linear opacity, '
+  + 'a discrete nodule without calcification and volume loss are on is not confirmed)';
 const TI_MENTAL = 'CDC TI, Mental Health, with its algorithm for substance-related disorders (date not confirmed)';
 const MMWR_POLIO = 'CDC, MMWR of 2017-01-13: polio doses given abroad count only when documented as IPV or tOPV';
 const TI_VACCINATION = 'CDC TI, Vaccination, with its table of age-appropriate vaccines (ACIP schedules)';
@@ -203,6 +205,24 @@ const HINT_RULES = [
       if (c.value('findings.tb.classB') === 'B1extrapulmonary') reasons.push('extrapulmonary tuberculosis');
       return reasons.length ? 'Tuberculosis: ' + reasons.join(', ') + ' calls for a referral to the health department; '
         + 'enter the date of referral.' : null;
+    },
+  },
+  {
+    // The findings ticked against the result chosen.
+    id: 'consistency.cxrFindings', kind: 'consistency', section: 'findings', source: TI_TB_XRAY,
+    check: (c) => {
+      const result = c.value('findings.tb.cxrResult');
+      const referral = c.cxrFindings('referral');
+      const other = c.cxrFindings('noReferral');
+      const earlier = c.cxrFindings('earlier');
+      if (earlier.length) return 'Tuberculosis: an earlier X-ray finding is ticked (' + earlier.join('; ') + '); tick the finding it stands for.';
+      if (referral.length && result !== 'suggestsTb') {
+        return 'Tuberculosis: findings that call for referral are ticked (' + referral.join('; ') + '), but the X-ray result says '
+          + (result === '' ? 'nothing' : '"' + c.optionText('findings.tb.cxrResult') + '"') + '.';
+      }
+      if (result === 'suggestsTb' && !referral.length) return 'Tuberculosis: the X-ray suggests tuberculosis, but no finding that calls for referral is ticked.';
+      if (result === 'normal' && other.length) return 'Tuberculosis: the X-ray is normal, but findings are ticked (' + other.join('; ') + ').';
+      return null;
     },
   },
   {

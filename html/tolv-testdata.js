@@ -104,7 +104,7 @@ function testDataValues() {
     'findings.tb.cxrDate': '2026-02-12',
     'findings.tb.cxrResult': 'otherAbnormal',
     'findings.tb.cxr.granuloma': true,
-    'findings.tb.cxr.pleuralThickening': true,
+    'findings.tb.cxr.smoothPleural': true,
     'findings.tb.referralDate': '2026-02-11',
     'findings.tb.class': 'B',
     'findings.tb.classB': 'B2',

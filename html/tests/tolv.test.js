@@ -602,9 +602,9 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.tb.igraResult': 'positive', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12',
       'summary.classification': 'B' }, []],
     [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B3', 'summary.classification': 'B' }, ['consistency.tbClassBDetail']],
-    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' },
-      ['consistency.tbReferral']],
-    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary',
+    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.cavity': true, 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary',
+      'summary.classification': 'B' }, ['consistency.tbReferral']],
+    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.cavity': true, 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary',
       'summary.classification': 'B', 'findings.tb.referralDate': '2026-02-11' }, []],
     [{ 'findings.syphilis.screenResult': 'reactive', 'findings.syphilis.class': 'none', 'findings.syphilis.treatment': 'Penicillin' },
       ['consistency.syphilisUntreated']],
@@ -643,6 +643,18 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.tb.tstMm': '7' }, []],
     [{ 'findings.tb.tstMm': '7', 'findings.tb.tstContact': true }, ['consistency.tbResultWithoutClass']],
     [{ 'findings.tb.tstMm': '7 mm' }, ['consistency.tstMillimetres']],
+    // CDC TI tuberculosis: the X-ray findings against the result.
+    [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.irregularPleural': true, 'findings.tb.class': 'B',
+      'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
+    [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.smoothPleural': true, 'findings.tb.cxr.tenting': true,
+      'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12', 'summary.classification': 'B' }, []],
+    [{ 'findings.tb.cxrResult': 'normal', 'findings.tb.cxr.calcifiedNodes': true }, ['consistency.cxrFindings']],
+    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.reticular': true, 'findings.tb.referralDate': '2026-02-11',
+      'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' }, []],
+    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.linearOpacity': true, 'findings.tb.referralDate': '2026-02-11',
+      'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
+    [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.pleuralThickening': true, 'findings.tb.class': 'B',
+      'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
     // CDC TI mental health: alcohol is Class A only with harmful behavior.
     [{ 'findings.substance.kind': 'notControlled', 'findings.substance.class': 'A', 'summary.classification': 'A' },
       ['consistency.substanceNotControlled']],
@@ -1215,6 +1227,17 @@ test('records saved by the earlier page open unchanged and save back every field
   }
   win.loadRecord(SAVED_RECORDS.olderChoices);
   ok(hintIds(win).includes('consistency.tbClassBDetail'), 'an old B3 class is loaded and questioned');
+  // The X-ray findings that joined two now apart show only while ticked, and are questioned.
+  const earlier = Array.from(win.document.querySelectorAll('label.earlier'));
+  win.loadRecord(SAVED_RECORDS.secondRoundChoices);
+  eq(earlier.map((label) => label.getBoundingClientRect().height > 0), [true, true], 'ticked earlier findings are shown');
+  ok(hintIds(win).includes('consistency.cxrFindings'), 'and questioned');
+  win.preparePrintPacket();
+  ok(win.document.getElementById('printPacket').textContent.includes('Pleural thickening (earlier choice'), 'and printed');
+  win.newRecord();
+  eq(earlier.map((label) => label.getBoundingClientRect().height > 0), [false, false], 'unticked they are not');
+  win.preparePrintPacket();
+  ok(!win.document.getElementById('printPacket').textContent.includes('earlier choice'), 'nor printed');
 });
 
 test('exchange buffer is a textarea out of layout; toasts go to a polite live region', (win) => {
