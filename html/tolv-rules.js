@@ -215,12 +215,15 @@ const HINT_RULES = [
       const referral = c.cxrFindings('referral');
       const other = c.cxrFindings('noReferral');
       const earlier = c.cxrFindings('earlier');
+      const check = ' Check the current instructions for which findings call for referral.';
       if (earlier.length) return 'Tuberculosis: an earlier X-ray finding is ticked (' + earlier.join('; ') + '); tick the finding it stands for.';
       if (referral.length && result !== 'suggestsTb') {
         return 'Tuberculosis: findings that call for referral are ticked (' + referral.join('; ') + '), but the X-ray result says '
-          + (result === '' ? 'nothing' : '"' + c.optionText('findings.tb.cxrResult') + '"') + '.';
+          + (result === '' ? 'nothing' : '"' + c.optionText('findings.tb.cxrResult') + '"') + '.' + check;
       }
-      if (result === 'suggestsTb' && !referral.length) return 'Tuberculosis: the X-ray suggests tuberculosis, but no finding that calls for referral is ticked.';
+      if (result === 'suggestsTb' && !referral.length) {
+        return 'Tuberculosis: the X-ray suggests tuberculosis, but no finding that calls for referral is ticked.' + check;
+      }
       if (result === 'normal' && other.length) return 'Tuberculosis: the X-ray is normal, but findings are ticked (' + other.join('; ') + ').';
       return null;
     },

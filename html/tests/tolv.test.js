@@ -95,6 +95,20 @@ test('tricky text survives the round trip', (win) => {
   eq(win.collectRecord(), text);
 });
 
+test('opening the typical record is quick', (win) => {
+  win.fillTestData();
+  const text = win.collectRecord();
+  const times = [];
+  for (let run = 0; run < 21; run++) {
+    const started = win.performance.now();
+    win.loadRecord(text);
+    times.push(win.performance.now() - started);
+  }
+  times.sort((a, b) => a - b);
+  note('loadRecord of the test data (' + text.length + ' characters): median ' + times[10].toFixed(1) + ' ms of 21 runs');
+  eq(win.collectRecord(), text);
+});
+
 test('loadRecord refuses what is not a record and leaves the form unchanged', (win) => {
   const cases = [
     ['empty text', ''],
