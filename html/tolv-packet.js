@@ -67,7 +67,8 @@ function printItems(container, items) {
       items.push({ type: 'cell', label: legend, node: () => boxes(options), span });
     } else if (child.matches('label.check')) {
       const input = child.querySelector('input');
-      items.push({ type: 'cell', label: '', node: () => boxes([[labelTextOf(child), input.checked]]), span: 2 });
+      const text = labelTextOf(child);
+      items.push({ type: 'cell', label: '', node: () => boxes([[text, input.checked]]), span: text.length > 60 ? 3 : 2 });
     } else if (child.matches('label.field')) {
       const control = child.querySelector('[name]');
       const field = byName.get(control.name);

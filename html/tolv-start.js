@@ -43,7 +43,7 @@ function initPage() {
   renderHints();
   wireToolbar();
   wireMissing();
-  // Focus events in the capture phase: WebKit sends no focusin or focusout for date fields.
+  // Focus events in the capture phase, which reach the document from every control.
   document.addEventListener('focus', keepFocusClearOfToolbar, true);
   const form = byId('form');
   form.addEventListener('input', (event) => {

@@ -837,6 +837,8 @@ function checkSheets(win, count, name, aNumber) {
     ok(body.scrollHeight <= body.clientHeight + 1, where + ' content overflows its sheet');
     const box = sheet.getBoundingClientRect();
     ok(box.width <= 7.5 * INCH + 0.5 && box.height <= 10 * INCH, where + ' fits a Letter sheet inside half-inch margins');
+    const wide = Array.from(sheet.querySelectorAll('.pv, .vcell')).filter((v) => v.scrollWidth > v.clientWidth + 1);
+    eq(wide.map((v) => v.textContent.slice(0, 40)), [], where + ' values wider than their cells');
     for (const row of sheet.querySelectorAll('.prow')) {
       const spans = Array.from(row.children, (cell) => +/span(\d)/.exec(cell.className)[1]);
       eq(spans.reduce((a, b) => a + b, 0), 3, where + ' a row of cells is whole: ' + row.textContent.slice(0, 60));
