@@ -5,7 +5,8 @@
 // tolv-record.js; every script here is a classic deferred script sharing one global scope.
 
 // labEvidence: a dose may be laboratory evidence of immunity (only these diseases accept it);
-// extras: checkboxes of the row, [field, label]; doseTypes: each dose records its type, and
+// extras: checkboxes of the row, [field, label]; immuneBy: the extras are evidence of immunity,
+// 'all' of them needed or 'any' one enough; doseTypes: each dose records its type, and
 // only the counted types (or a dose given here) count towards the series.
 const VACCINES = [
   { key: 'dtp', name: 'DTaP or DT (children under 7 years)' },
@@ -16,14 +17,14 @@ const VACCINES = [
   { key: 'mmr', name: 'Measles, mumps, rubella (MMR)',
     extras: [['immuneMeasles', 'Laboratory evidence of immunity to measles'],
       ['immuneMumps', 'Laboratory evidence of immunity to mumps'],
-      ['immuneRubella', 'Laboratory evidence of immunity to rubella']] },
+      ['immuneRubella', 'Laboratory evidence of immunity to rubella']], immuneBy: 'all' },
   { key: 'hib', name: 'Haemophilus influenzae type b (Hib)' },
   { key: 'hepatitisA', name: 'Hepatitis A', labEvidence: true },
   { key: 'hepatitisB', name: 'Hepatitis B', labEvidence: true },
   { key: 'rotavirus', name: 'Rotavirus' },
   { key: 'meningococcal', name: 'Meningococcal (MenACWY)' },
   { key: 'varicella', name: 'Varicella', labEvidence: true,
-    extras: [['history', 'Documented history of varicella (chickenpox)']] },
+    extras: [['history', 'Documented history of varicella (chickenpox)']], immuneBy: 'any' },
   { key: 'pneumococcal', name: 'Pneumococcal' },
   { key: 'influenza', name: 'Influenza' },
 ];

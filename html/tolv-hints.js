@@ -110,11 +110,9 @@ function hintContext() {
 
 // Evidence of immunity that the vaccine accepts.
 function vaccineImmune(context, vaccine) {
-  const prefix = 'vaccination.' + vaccine.key + '.';
-  if (vaccine.key === 'mmr') {
-    return ['immuneMeasles', 'immuneMumps', 'immuneRubella'].every((name) => context.value(prefix + name) === true);
-  }
-  if (vaccine.key === 'varicella' && context.value(prefix + 'history') === true) return true;
+  const evidence = (vaccine.extras || []).map(([name]) => context.value('vaccination.' + vaccine.key + '.' + name) === true);
+  if (vaccine.immuneBy === 'all' && evidence.length && evidence.every(Boolean)) return true;
+  if (vaccine.immuneBy === 'any' && evidence.some(Boolean)) return true;
   return Boolean(vaccine.labEvidence) && context.doses(vaccine.key).some((d) => d.source === 'lab');
 }
 

@@ -193,6 +193,68 @@ class Pager {
     this.continuation = null;
   }
 
+  // A long text goes on as many sheets as it needs, split at spaces or line ends. It starts in
+  // the room left on the current sheet when a few lines fit there, rather than leave it empty.
+  // Each sheet lays out a little more text than it holds once and reads where its lines fall, so
+  // the time grows with the length of the text, not with its square.
+  placeText(label, text, lead) {
+    let start = 0;
+    let first = true;
+    let probe = 4096;
+    if (!this.body) this.newSheet();
+    for (;;) {
+      const cell = makeCell(first ? label : label + ' (continued)', '', 3);
+      const row = element('div', 'prow');
+      row.appendChild(cell);
+      const value = cell.querySelector('.pv');
+      value.classList.add('ptext');
+      const nodes = first && lead ? lead.concat(row) : [row];
+      const fresh = this.isFresh();
+      for (const node of nodes) this.body.appendChild(node);
+      const rest = text.length - start;
+      let length = Math.min(rest, probe);
+      value.textContent = text.slice(start, start + length);
+      while (!this.overflows()) {
+        if (length === rest) {
+          this.sectionShown = true;
+          return;
+        }
+        length = Math.min(rest, length * 2);
+        value.textContent = text.slice(start, start + length);
+      }
+      const fitting = fittingLength(this.body, value, length);
+      const lineHeight = parseFloat(getComputedStyle(value).fontSize) * 1.3;
+      if (!fresh && fitting.height < 3 * lineHeight) {
+        for (const node of nodes) node.remove();
+        this.newSheet();
+        continue;
+      }
+      const head = text.slice(start, start + fitting.length);
+      const space = Math.max(head.lastIndexOf(' '), head.lastIndexOf('\n'));
+      let cut = Math.max(space >= fitting.length / 2 ? space + 1 : fitting.length, 1);
+      value.textContent = text.slice(start, start + cut);
+      // Where the engine rounds differently than the line positions said, shorten by halving.
+      if (this.overflows() && cut > 1) {
+        let low = 0;
+        let high = cut;
+        while (high - low > 1) {
+          const mid = Math.floor((low + high) / 2);
+          value.textContent = text.slice(start, start + mid);
+          if (this.overflows()) high = mid;
+          else low = mid;
+        }
+        cut = Math.max(low, 1);
+        value.textContent = text.slice(start, start + cut);
+      }
+      probe = Math.max(2048, Math.ceil(cut * 1.25));
+      start += cut;
+      this.sectionShown = true;
+      first = false;
+      if (start >= text.length) return;
+      this.newSheet();
+    }
+  }
+
   finish() {
     const total = this.sheets.length;
     this.sheets.forEach((sheet, index) => {
@@ -249,68 +311,6 @@ function fittingLength(body, value, length) {
     else high = mid;
   }
   return { length: low, height: low ? bottomOf(low) - value.getBoundingClientRect().top : 0 };
-}
-
-// A long text goes on as many sheets as it needs, split at spaces or line ends. It starts in
-// the room left on the current sheet when a few lines fit there, rather than leave it empty.
-// Each sheet lays out a little more text than it holds once and reads where its lines fall, so
-// the time grows with the length of the text, not with its square.
-function placeText(pager, label, text, lead) {
-  let start = 0;
-  let first = true;
-  let probe = 4096;
-  if (!pager.body) pager.newSheet();
-  for (;;) {
-    const cell = makeCell(first ? label : label + ' (continued)', '', 3);
-    const row = element('div', 'prow');
-    row.appendChild(cell);
-    const value = cell.querySelector('.pv');
-    value.classList.add('ptext');
-    const nodes = first && lead ? lead.concat(row) : [row];
-    const fresh = pager.isFresh();
-    for (const node of nodes) pager.body.appendChild(node);
-    const rest = text.length - start;
-    let length = Math.min(rest, probe);
-    value.textContent = text.slice(start, start + length);
-    while (!pager.overflows()) {
-      if (length === rest) {
-        pager.sectionShown = true;
-        return;
-      }
-      length = Math.min(rest, length * 2);
-      value.textContent = text.slice(start, start + length);
-    }
-    const fitting = fittingLength(pager.body, value, length);
-    const lineHeight = parseFloat(getComputedStyle(value).fontSize) * 1.3;
-    if (!fresh && fitting.height < 3 * lineHeight) {
-      for (const node of nodes) node.remove();
-      pager.newSheet();
-      continue;
-    }
-    const head = text.slice(start, start + fitting.length);
-    const space = Math.max(head.lastIndexOf(' '), head.lastIndexOf('\n'));
-    let cut = Math.max(space >= fitting.length / 2 ? space + 1 : fitting.length, 1);
-    value.textContent = text.slice(start, start + cut);
-    // Where the engine rounds differently than the line positions said, shorten by halving.
-    if (pager.overflows() && cut > 1) {
-      let low = 0;
-      let high = cut;
-      while (high - low > 1) {
-        const mid = Math.floor((low + high) / 2);
-        value.textContent = text.slice(start, start + mid);
-        if (pager.overflows()) high = mid;
-        else low = mid;
-      }
-      cut = Math.max(low, 1);
-      value.textContent = text.slice(start, start + cut);
-    }
-    probe = Math.max(2048, Math.ceil(cut * 1.25));
-    start += cut;
-    pager.sectionShown = true;
-    first = false;
-    if (start >= text.length) return;
-    pager.newSheet();
-  }
 }
 
 function vaccineHeaderRow() {
@@ -424,7 +424,7 @@ function buildPacket(packet) {
         }
         i = j;
       } else if (item.type === 'text') {
-        placeText(pager, item.label, item.text, lead);
+        pager.placeText(item.label, item.text, lead);
         lead = null;
         i++;
       } else if (item.type === 'signature') {

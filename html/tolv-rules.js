@@ -361,9 +361,11 @@ const HINT_RULES = [
     id: 'consistency.labEvidenceNotAccepted', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
     check: (c) => {
       const names = c.labDosesNotAccepted();
+      const accepted = VACCINES.filter((v) => v.labEvidence || v.immuneBy === 'all')
+        .map((v) => (v.labEvidence ? v.name : v.name + ' (use the box of each disease)'));
       return names.length
-        ? 'Laboratory evidence of immunity counts only for measles, mumps, rubella (use the boxes of each disease), '
-          + 'varicella, hepatitis A and hepatitis B; it is recorded as a dose of: ' + names.join(', ') + '.' : null;
+        ? 'Laboratory evidence of immunity counts only for ' + accepted.join(', ') + '; it is recorded as a dose of: '
+          + names.join(', ') + '.' : null;
     },
   },
   {
