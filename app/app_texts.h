@@ -9,10 +9,17 @@ inline constexpr const char* kSettingsVendor = "Corvane";
 inline constexpr const char* kSettingsApplication = "Praxora";
 inline constexpr int kRecentFileCount = 4;
 
-// %s receives the path as given on the command line.
-inline constexpr const char* kCommandLineFileUnreadable =
-    "Praxora could not open the file named on the command line:%n%n%s%n%nIt does not exist, "
-    "is not a regular file, or cannot be read.";
+// What --help prints.
+inline constexpr const char* kUsage =
+    "Usage: praxora [--developer] [FILE]\n"
+    "       praxora --version | --help\n"
+    "\n"
+    "Prepare the immigration medical examination report (Form Tolv).\n"
+    "FILE, a patient record (.tolv or .json), opens in the form as with File > Open Patient.\n"
+    "\n"
+    "  --developer  turn on the web inspector and the web engine's context menu\n"
+    "  --version    print the program's version and exit\n"
+    "  -h, --help   print this help and exit\n";
 
 // The About box. Each %s receives one text, the software version and then the edition
 // (both set by the build, app/version.h).

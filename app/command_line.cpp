@@ -1,8 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/app_texts.h"
 #include "app/command_line_switch.h"
-#include "host/message_format.h"
 
 namespace praxora {
 
@@ -11,6 +9,8 @@ namespace {
 constexpr const char* kDeveloperSwitch = "--developer";
 constexpr const char* kProbeSwitch = "--startup-probe=";
 constexpr const char* kVersionSwitch = "--version";
+constexpr const char* kHelpSwitch = "--help";
+constexpr const char* kShortHelpSwitch = "-h";
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -25,6 +25,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             commandLine.developerTools = true;
         } else if (argument == kVersionSwitch) {
             commandLine.showVersion = true;
+        } else if (argument == kHelpSwitch || argument == kShortHelpSwitch) {
+            commandLine.showHelp = true;
         } else if (StartsWith(argument, kProbeSwitch)) {
             commandLine.startupProbeFile = argument.substr(std::string(kProbeSwitch).size());
         } else if (!IsCommandLineSwitch(argument) && !commandLine.filePath && !argument.empty()) {
@@ -32,10 +34,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     return commandLine;
-}
-
-std::string UnreadableFileMessage(const std::string& path) {
-    return FormatMessageText(texts::kCommandLineFileUnreadable, path);
 }
 
 }  // namespace praxora

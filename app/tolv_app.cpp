@@ -13,9 +13,8 @@
 #include "app/app_texts.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
+#include "app/startup_view.h"
 #include "app/version.h"
-#include "host/window_title.h"
-#include "storage/paths.h"
 #include "storage/scratch_folder.h"
 #include "storage/utf8_text_file.h"
 
@@ -39,15 +38,6 @@ bool CTolvApp::OnInit() {
     m_recentFiles = std::make_unique<wxFileHistory>(texts::kRecentFileCount);
     m_recentFiles->Load(*wxConfigBase::Get());
 
-    std::string documentPath;
-    if (m_commandLine.filePath) {
-        documentPath = MakeAbsolutePath(*m_commandLine.filePath);
-        if (!CanReadRegularFile(documentPath)) {
-            ShowStartupError(UnreadableFileMessage(documentPath));
-            return false;
-        }
-    }
-
     // A preview's PDF left by a crash or a kill still holds patient data.
     RemoveLeftoverScratchFolders();
 
@@ -62,14 +52,10 @@ bool CTolvApp::OnInit() {
     }
     m_ui.SetFrame(m_frame);
     SetTopWindow(m_frame);
-    m_ui.SetTitle(StartupTitle(documentPath));
-    if (!documentPath.empty()) {
-        // Remembered, never loaded: the form starts with a new record.
-        m_recentFiles->AddFileToHistory(wxString::FromUTF8(documentPath));
-    }
-    if (m_commandLine.startupProbeFile) {
+    m_startupRecordPath = PrepareStartupView(m_frame->View(), m_ui, m_commandLine);
+    if (!m_startupRecordPath.empty() || m_commandLine.startupProbeFile) {
         m_frame->View().SetDocumentCompleteListener(
-            [this](const std::string&) { WriteStartupProbe(); });
+            [this](const std::string&) { OnFirstPageLoaded(); });
     }
 
     // Without a window manager, maximizing does nothing; the work area is the same size.
@@ -90,6 +76,21 @@ int CTolvApp::OnExit() {
     return wxApp::OnExit();
 }
 
+void CTolvApp::OnFirstPageLoaded() {
+    // By now the view has tried the command line's record (after the defaults). Only a
+    // record the form shows becomes a recent file, and it is written at once, so that
+    // a crash does not lose it.
+    if (!m_startupRecordPath.empty()) {
+        if (m_frame->View().CurrentPath() == m_startupRecordPath) {
+            m_recentFiles->AddFileToHistory(wxString::FromUTF8(m_startupRecordPath));
+            m_recentFiles->Save(*wxConfigBase::Get());
+            wxConfigBase::Get()->Flush();
+        }
+        m_startupRecordPath.clear();
+    }
+    WriteStartupProbe();
+}
+
 void CTolvApp::WriteStartupProbe() {
     // Only the first completed page counts; the moment is on the steady clock so the
     // benchmark that started us can subtract its own reading.
@@ -106,11 +107,17 @@ void CTolvApp::WriteStartupProbe() {
 
 wxIMPLEMENT_APP_NO_MAIN(praxora::CTolvApp);
 
-// "--version" is answered before the toolkit starts, so it works without a display.
+// "--help" and "--version" are answered before the toolkit starts, so they work without
+// a display.
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (praxora::ParseCommandLine(arguments).showVersion) {
+    const praxora::CommandLine commandLine = praxora::ParseCommandLine(arguments);
+    if (commandLine.showHelp) {
         // Flushed before the check, so that a failed write is an error.
+        std::cout << praxora::texts::kUsage << std::flush;
+        return std::cout.good() ? 0 : 1;
+    }
+    if (commandLine.showVersion) {
         std::cout << praxora::texts::kAppTitle << ' ' << praxora::version::kProgramVersion
                   << std::endl;
         return std::cout.good() ? 0 : 1;

@@ -107,10 +107,6 @@ void CWxHostUi::RequestClose() {
     }
 }
 
-void ShowStartupError(const std::string& message) {
-    wxMessageBox(wxString::FromUTF8(message), texts::kAppTitle, wxOK | wxICON_ERROR);
-}
-
 void ShowStartupWarning(const std::string& message) {
     wxMessageBox(wxString::FromUTF8(message), texts::kAppTitle, wxOK | wxICON_EXCLAMATION);
 }

@@ -26,8 +26,6 @@ private:
     wxFrame* m_frame = nullptr;
 };
 
-// An error box without owner, for start-up before the main frame exists.
-void ShowStartupError(const std::string& message);
 // An exclamation box without owner, for start-up before the main frame exists.
 void ShowStartupWarning(const std::string& message);
 

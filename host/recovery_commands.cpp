@@ -57,16 +57,13 @@ void CTolvView::NoteFormChanged() {
             return;  // the view is gone
         }
         m_copyScheduled = false;
-        ExecuteCommand([this] {
-            if (m_copyDue) {
-                WriteRecoveryCopy();
-            }
-        });
+        ExecuteCommand([this] { WriteRecoveryCopy(); });
     });
 }
 
 void CTolvView::WriteRecoveryCopy() {
-    if (!m_unsavedChanges || Recovery() == nullptr) {
+    // Nothing changed since the last copy: the form is not collected again.
+    if (!m_unsavedChanges || !m_copyDue || Recovery() == nullptr) {
         return;
     }
     // Collecting also tells the page to report its next change again.
@@ -85,15 +82,17 @@ void CTolvView::KeepRecoveryText(const std::string& text) {
     if (m_copyPath.empty()) {
         m_copyPath = store->NewCopyPath();
     }
-    if (store->Write(m_copyPath, RecoveryCopy{m_strCurrentPath, m_changedAtMs, text})) {
-        m_copyDue = false;
-    }
+    // The file is written off the UI thread (a large record takes tens of milliseconds);
+    // every later use of a copy waits for it first.
+    m_copyDue = false;
+    m_copyWriter.Start(
+        [store, path = m_copyPath, copy = RecoveryCopy{m_strCurrentPath, m_changedAtMs, text}] {
+            store->Write(path, copy);
+        });
 }
 
 void CTolvView::BringCopyUpToDate() {
-    if (m_unsavedChanges && m_copyDue) {
-        WriteRecoveryCopy();
-    }
+    WriteRecoveryCopy();
 }
 
 void CTolvView::SetCopyAside() {
@@ -107,6 +106,7 @@ void CTolvView::SetCopyAside() {
 }
 
 void CTolvView::FormSaved() {
+    m_copyWriter.Wait();
     if (!m_copyPath.empty()) {
         RecoveryStore::Remove(m_copyPath);
         m_copyPath.clear();
@@ -124,6 +124,7 @@ void CTolvView::OfferOrphanedCopies() {
 }
 
 void CTolvView::OfferNextRecoveryCopy() {
+    m_copyWriter.Wait();
     while (!m_offerShown && m_formShown && !m_offered.empty()) {
         RecoveryCopy copy;
         if (!RecoveryStore::Read(m_offered.front(), copy)) {
@@ -143,6 +144,7 @@ void CTolvView::RestoreRecoveryCopy() {
     const std::string restored = m_offered.front();
     RecoveryCopy copy;
     BringCopyUpToDate();
+    m_copyWriter.Wait();
     if (!RecoveryStore::Read(restored, copy) || !SetNativeBuffer(copy.record) ||
         !page::LoadRecordFromBuffer(*this)) {
         m_ui.ShowError(texts::kRestoreFailed);
@@ -161,6 +163,7 @@ void CTolvView::RestoreRecoveryCopy() {
 }
 
 void CTolvView::DiscardRecoveryCopy() {
+    m_copyWriter.Wait();
     m_offerShown = false;
     if (!m_offered.empty()) {
         RecoveryStore::Remove(m_offered.front());

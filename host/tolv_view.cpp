@@ -166,8 +166,13 @@ void CTolvView::ExecuteCommand(CommandQueue::Operation operation) {
 void CTolvView::RequestClose(std::function<void()> destroy) {
     m_queue.Close([this, destroy = std::move(destroy)] {
         BringCopyUpToDate();
+        WaitForRecoveryCopy();
         destroy();
     });
+}
+
+void CTolvView::OpenRecordOnceLoaded(const std::string& path) {
+    m_pendingOpenPath = path;
 }
 
 void CTolvView::SetDocumentCompleteListener(std::function<void(const std::string&)> listener) {
@@ -250,10 +255,14 @@ void CTolvView::OnPageProcessEnded() {
     m_strCurrentPath.clear();
     UpdateTitle();
     m_queue.Hold();
-    if (!LoadFormPage()) {
+    // The page was there a moment ago: load it again, which starts a new page process.
+    const std::string url = FormPageUrl();
+    if (url.empty()) {
         m_reloadingAfterCrash = false;
         m_queue.Resume();
+        return;
     }
+    m_engine.Navigate(url);
 }
 
 }  // namespace praxora

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/background_job.h"
 #include "host/command_queue.h"
 #include "host/commands.h"
 #include "host/form_engine.h"
@@ -75,11 +76,14 @@ public:
 
     void FillTestData();
 
-    // Recovery copies of a form that no Save has written.
+    // Recovery copies of a form that no Save has written. Writes only when the page
+    // reported a change since the last copy.
     void WriteRecoveryCopy();
     void RestoreRecoveryCopy();
     void DiscardRecoveryCopy();
     bool HasUnsavedChanges() const { return m_unsavedChanges; }
+    // Blocks until the copy being written, if any, is on disk.
+    void WaitForRecoveryCopy() { m_copyWriter.Wait(); }
 
     // Closing: the window is destroyed only once no operation runs. Operations already
     // waiting run first, then the form's recovery copy is brought up to date; commands
@@ -140,6 +144,8 @@ private:
     // Expires with the view, so a late timer does not reach it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<RecoveryStore> m_recovery;
+    // Declared after the store: it goes first, finishing its write while the store lives.
+    BackgroundJob m_copyWriter;
     bool m_recoveryTried = false;
     // The form has changes no Save has written; the copy holds them up to the last write.
     bool m_unsavedChanges = false;

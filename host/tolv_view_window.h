@@ -21,6 +21,7 @@ public:
     bool IsReady() const { return m_view != nullptr; }
     CTolvView& View() { return *m_view; }
     IFormEngine& Engine() { return *m_engine; }
+    wxWindow* EngineWindow() { return m_engine ? m_engine->GetWindow() : nullptr; }
     // Gives the page the keyboard focus.
     void FocusPage();
 

@@ -5,10 +5,8 @@
 
 namespace praxora {
 
-std::string StartupTitle(const std::string& commandLineFilePath) {
-    const std::string documentName =
-        commandLineFilePath.empty() ? texts::kAppTitle : FileNameOf(commandLineFilePath);
-    return documentName + texts::kTitleSeparator + texts::kFrameTitle;
+std::string StartupTitle() {
+    return std::string(texts::kAppTitle) + texts::kTitleSeparator + texts::kFrameTitle;
 }
 
 std::string RecordTitle(const std::string& currentRecordPath) {

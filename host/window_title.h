@@ -4,9 +4,9 @@
 
 namespace praxora {
 
-// The title at start: the document's name ("Praxora", or the display name of a file
-// named on the command line), then " - Tolv Patient Files".
-std::string StartupTitle(const std::string& commandLineFilePath);
+// The title at start, before any record is open: "Praxora - Tolv Patient Files". A file
+// named on the command line is not in it: the title changes when the form shows it.
+std::string StartupTitle();
 
 // The title after a record command: "Praxora", and " - " with the record file's name
 // when the form is bound to one.

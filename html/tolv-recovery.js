@@ -33,9 +33,8 @@ function offerRecovery(text) {
   const where = offer.file ? ' (' + offer.file + ')' : ' (not yet saved to a file)';
   byId('recoveryText').textContent = 'Unsaved changes to ' + whose + where + ', last changed '
     + recoveryWhen(Number(offer.changed)) + ', were kept.';
-  const bar = byId('recoveryBar');
-  bar.hidden = false;
-  byId('recoveryRestore').focus();
+  // Shown, not focused: keys the user is typing must not land on Restore or Discard.
+  byId('recoveryBar').hidden = false;
 }
 
 // Either choice hides the bar at once; the host offers the next kept copy, if any, afterwards.

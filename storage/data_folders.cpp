@@ -25,7 +25,7 @@ std::string WithoutTrailingSeparators(std::string path) {
 std::string GetAppDataFolder() {
     const std::string base = WithoutTrailingSeparators(platform::PerUserDataBase());
     if (base.empty()) {
-        return ".";
+        return {};
     }
     std::string folder = JoinPath(JoinPath(base, kVendorFolder), kProductFolder);
     platform::CreateFolderTree(folder);
@@ -33,13 +33,18 @@ std::string GetAppDataFolder() {
 }
 
 std::string GetPatientsFolder() {
-    std::string folder = JoinPath(GetAppDataFolder(), kPatientsFolder);
+    const std::string data_folder = GetAppDataFolder();
+    if (data_folder.empty()) {
+        return {};
+    }
+    std::string folder = JoinPath(data_folder, kPatientsFolder);
     platform::CreateFolderTree(folder);
     return folder;
 }
 
 std::string GetDefaultsFilePath() {
-    return JoinPath(GetAppDataFolder(), kDefaultsFile);
+    const std::string data_folder = GetAppDataFolder();
+    return data_folder.empty() ? data_folder : JoinPath(data_folder, kDefaultsFile);
 }
 
 }  // namespace praxora

@@ -33,7 +33,7 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
 
 bool CanReadRegularFile(const std::string& path) {
     platform::ReadOnlyFile file;
-    return file.Open(path);
+    return file.Open(path) == FileCause::None;
 }
 
 }  // namespace praxora

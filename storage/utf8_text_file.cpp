@@ -33,15 +33,20 @@ std::int64_t ReadUpTo(platform::ReadOnlyFile& file, char* buffer, std::size_t si
 // read on its own so the content lands at the start of its buffer, with no move after.
 // The buffer holds one byte more than the size seen at opening: a file that grew
 // meanwhile fills it, and is read on until its end or past the limit.
-bool ReadFileContent(const std::string& path, std::size_t limit, std::string& content) {
+// With identity given, the file's identity once read, hashed where its times are coarse.
+FileCause ReadFileContent(const std::string& path, std::size_t limit, std::string& content,
+                          FileIdentity* identity) {
     platform::ReadOnlyFile file;
-    if (!file.Open(path) || file.Size() > limit) {
-        return false;
+    if (const FileCause cause = file.Open(path); cause != FileCause::None) {
+        return cause;
+    }
+    if (file.Size() > limit) {
+        return FileCause::TooLarge;
     }
     char head[kMarkSize];
     const std::int64_t head_read = ReadUpTo(file, head, kMarkSize);
     if (head_read < 0) {
-        return false;
+        return FileCause::Other;
     }
     const auto head_size = static_cast<std::size_t>(head_read);
     const bool marked = head_size == kMarkSize && std::memcmp(head, kMark, kMarkSize) == 0;
@@ -59,7 +64,7 @@ bool ReadFileContent(const std::string& path, std::size_t limit, std::string& co
         }
         const std::int64_t count = file.Read(&content[filled], content.size() - filled);
         if (count < 0) {
-            return false;
+            return FileCause::Other;
         }
         if (count == 0) {
             break;
@@ -67,16 +72,34 @@ bool ReadFileContent(const std::string& path, std::size_t limit, std::string& co
         filled += static_cast<std::size_t>(count);
         total += static_cast<std::size_t>(count);
         if (total > limit) {
-            return false;
+            return FileCause::TooLarge;
         }
     }
     content.resize(filled);
-    return true;
+    if (identity != nullptr) {
+        if (!file.Identify(*identity)) {
+            *identity = FileIdentity{};
+        } else if (HasCoarseTime(*identity)) {
+            ContentHasher hasher;
+            if (marked) {
+                hasher.Add(kMark, kMarkSize);
+            }
+            hasher.Add(content.data(), content.size());
+            identity->hashed = true;
+            identity->contentHash = hasher.Value();
+        }
+    }
+    return FileCause::None;
 }
 
 }  // namespace
 
 bool WriteUtf8TextFile(const std::string& path, const std::string& text) noexcept {
+    return WriteUtf8TextFileWithCause(path, text) == FileCause::None;
+}
+
+FileCause WriteUtf8TextFileWithCause(const std::string& path, const std::string& text,
+                                     FileIdentity* written) noexcept {
     try {
         const std::size_t valid = utf8::ValidPrefixLength(text.data(), text.size());
         std::string repaired;
@@ -88,34 +111,60 @@ bool WriteUtf8TextFile(const std::string& path, const std::string& text) noexcep
             body = &repaired;
         }
         const platform::ByteRun runs[] = {{kMark, kMarkSize}, {body->data(), body->size()}};
-        return platform::ReplaceFileAtomically(path, runs, 2);
+        const FileCause cause = platform::ReplaceFileAtomically(
+            path, runs, 2, platform::StagingFile::Automatic, written);
+        if (cause == FileCause::None && written != nullptr && written->known &&
+            HasCoarseTime(*written)) {
+            ContentHasher hasher;
+            for (const platform::ByteRun& run : runs) {
+                hasher.Add(run.data, run.size);
+            }
+            written->hashed = true;
+            written->contentHash = hasher.Value();
+        }
+        return cause;
     } catch (...) {
-        return false;
+        return FileCause::Other;  // out of memory
     }
 }
 
 bool ReadUtf8TextFile(const std::string& path, std::string& text) noexcept {
+    return ReadUtf8TextFileWithCause(path, text) == FileCause::None;
+}
+
+FileCause ReadUtf8TextFileWithCause(const std::string& path, std::string& text,
+                                    FileIdentity* read) noexcept {
     text.clear();
+    if (read != nullptr) {
+        *read = FileIdentity{};
+    }
     try {
         // Exactly one mark goes; a second one stays in the text as U+FEFF.
         std::string content;
-        if (!ReadFileContent(path, kMaxUtf8TextFileSize, content)) {
-            return false;
+        if (const FileCause cause = ReadFileContent(path, kMaxUtf8TextFileSize, content, read);
+            cause != FileCause::None) {
+            if (read != nullptr) {
+                *read = FileIdentity{};
+            }
+            return cause;
         }
         const std::size_t valid = utf8::ValidPrefixLength(content.data(), content.size());
         if (valid == content.size()) {
             text.swap(content);
-            return true;
+            return FileCause::None;
         }
         std::string decoded;
         decoded.reserve(content.size() + content.size() / 2);
         decoded.append(content, 0, valid);
         utf8::AppendWithReplacement(content.data() + valid, content.size() - valid, decoded);
         text.swap(decoded);
-        return true;
+        return FileCause::None;
     } catch (...) {
         text.clear();
-        return false;
+        if (read != nullptr) {
+            *read = FileIdentity{};
+        }
+        return FileCause::Other;  // out of memory
     }
 }
 

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "storage/file_cause.h"
+#include "storage/file_identity.h"
+
 // Record and defaults files: a UTF-8 text behind a byte order mark (EF BB BF), nothing
 // else. Texts in memory are UTF-8 as well. Neither function throws or reports anything;
 // the caller decides what the user is told.
@@ -14,10 +17,18 @@ inline constexpr std::size_t kMaxUtf8TextFileSize = std::size_t{16} * 1024 * 102
 // Stores the mark and the text. Malformed UTF-8 in the text is written as U+FFFD; a NUL
 // byte is written as it is. The target is replaced atomically: after false the earlier
 // file is untouched. A new file is private to the user; a replaced one keeps its
-// permissions (and owner, where the process may set it); a symbolic link keeps pointing
-// at the replaced file. A file the user may not write, or one with no write bit at all,
-// is not replaced.
+// permissions, access list and user.* extended attributes (and owner, where the process
+// may set it), and is not replaced when the list or attributes cannot be kept; a
+// symbolic link keeps pointing at the replaced file. A file the user may not write, or
+// one with no write bit at all, is not replaced.
 bool WriteUtf8TextFile(const std::string& path, const std::string& text) noexcept;
+
+// WriteUtf8TextFile that tells why it failed (FileCause::None on success) and, when
+// written is given, fills it with the identity of the file just written: what a later
+// CheckFileIdentity compares with before the next save over it. After a failure,
+// written is left as it was.
+FileCause WriteUtf8TextFileWithCause(const std::string& path, const std::string& text,
+                                     FileIdentity* written = nullptr) noexcept;
 
 // Makes a write beyond the process's file size limit fail instead of killing the
 // process. Call once at start-up, before any thread is started.
@@ -28,5 +39,11 @@ void PrepareProcessForFileWrites() noexcept;
 // than a regular file (folder, FIFO, socket, device) is refused without blocking. The
 // text is emptied first, so it is empty after false.
 bool ReadUtf8TextFile(const std::string& path, std::string& text) noexcept;
+
+// ReadUtf8TextFile that tells why it failed (FileCause::None on success; TooLarge past
+// kMaxUtf8TextFileSize) and, when read is given, fills it with the identity of the file
+// as it was read; after a failure it identifies nothing (known is false).
+FileCause ReadUtf8TextFileWithCause(const std::string& path, std::string& text,
+                                    FileIdentity* read = nullptr) noexcept;
 
 }  // namespace praxora

@@ -2,18 +2,22 @@
 // system calls. The folder is PRAXORA_BENCH_DIR, else /var/tmp (a disk, not tmpfs, so
 // fsync costs what it costs for the user).
 #include "bench/bench_timing.h"
+#include "storage/file_identity.h"
+#include "storage/platform_files.h"
 #include "storage/utf8_codec.h"
 #include "storage/utf8_text_file.h"
 
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,22 +132,110 @@ int main() {
                     read_ours / read_raw);
     }
 
-    // A save looks through its folder for what killed saves left: its cost beside many
-    // records, as in a clinic's Patients folder after years of use.
+    // A save looks through its folder for what killed saves left, carries the record's
+    // access list and attributes, and, from the record commands, checks first that the
+    // record is still the one they read and captures the new one's identity after. All
+    // of that beside many records, as in a clinic's Patients folder after years of use.
     constexpr int kNeighbours = 5000;
+    constexpr int kSaveRuns = 31;
     const std::string crowded = folder + "/crowded";
     std::filesystem::create_directory(crowded);
     for (int i = 0; i < kNeighbours; ++i) {
         std::ofstream(crowded + "/patient-" + std::to_string(i) + ".tolv") << kMark;
     }
     const std::string small_text(kSmall, 'a');
-    const double crowded_write = MedianMilliseconds([&] {
-        if (!praxora::WriteUtf8TextFile(crowded + "/record.tolv", small_text)) {
-            Fail("WriteUtf8TextFile");
+    const std::string large_text(large, 'a');
+    const std::string plain_record = crowded + "/record.tolv";
+    const std::string shared_record = crowded + "/shared.tolv";
+    praxora::WriteUtf8TextFile(shared_record, small_text);
+    // user:nobody:rw- group::--- mask::rw- other::---, and one user attribute.
+    const unsigned char access_list[] = {2,   0,   0,   0,   1,   0,   6,   0,   255, 255, 255,
+                                         255, 2,   0,   6,   0,   254, 255, 0,   0,   4,   0,
+                                         0,   0,   255, 255, 255, 255, 16,  0,   6,   0,   255,
+                                         255, 255, 255, 32,  0,   0,   0,   255, 255, 255, 255};
+    const bool has_list = setxattr(shared_record.c_str(), "system.posix_acl_access", access_list,
+                                   sizeof access_list, 0) == 0 &&
+                          setxattr(shared_record.c_str(), "user.praxora.bench", "x", 1, 0) == 0;
+
+    struct SaveCase {
+        const char* name;
+        std::string path;
+        const std::string* text;
+    };
+    const SaveCase saves[] = {{"30 KB", plain_record, &small_text},
+                              {"30 KB, access list", shared_record, &small_text},
+                              {"16 MiB", plain_record, &large_text}};
+    std::printf("\nSave beside %d records, median of %d runs, milliseconds%s\n", kNeighbours,
+                kSaveRuns, has_list ? "" : " (no access lists on this file system)");
+    std::printf("%-20s %10s %10s %10s\n", "record", "plain", "checked", "added");
+    for (const SaveCase& save : saves) {
+        // Alternating, so a busy disk weighs on both alike. The checked save is the one
+        // the record commands run: check, write, keep the new identity for the next check.
+        std::vector<double> plain_times;
+        std::vector<double> checked_times;
+        for (int i = 0; i < kSaveRuns; ++i) {
+            auto start = praxora::bench::Clock::now();
+            if (!praxora::WriteUtf8TextFile(save.path, *save.text)) {
+                Fail("WriteUtf8TextFile");
+            }
+            plain_times.push_back(
+                praxora::bench::Milliseconds(praxora::bench::Clock::now() - start));
+            praxora::FileIdentity identity;
+            praxora::platform::IdentifyPath(save.path, identity);
+            start = praxora::bench::Clock::now();
+            if (praxora::CheckFileIdentity(save.path, identity) != praxora::FileChange::Unchanged ||
+                praxora::WriteUtf8TextFileWithCause(save.path, *save.text, &identity) !=
+                    praxora::FileCause::None) {
+                Fail("checked save");
+            }
+            checked_times.push_back(
+                praxora::bench::Milliseconds(praxora::bench::Clock::now() - start));
+        }
+        const double plain_ms = praxora::bench::Median(plain_times);
+        const double checked_ms = praxora::bench::Median(checked_times);
+        std::printf("%-20s %10.3f %10.3f %10.3f\n", save.name, plain_ms, checked_ms,
+                    checked_ms - plain_ms);
+    }
+
+    // Without the disk's noise: the identity check alone, and the calls a save added to
+    // carry the access list and attributes (read both, clear an inherited list, fstat).
+    constexpr int kCallRuns = 2000;
+    praxora::FileIdentity identity;
+    std::string ignored_text;
+    praxora::ReadUtf8TextFileWithCause(shared_record, ignored_text, &identity);
+    const double check_ms = praxora::bench::MedianMilliseconds(
+        [&] { praxora::CheckFileIdentity(shared_record, identity); }, kCallRuns);
+    const int probe = open(shared_record.c_str(), O_RDONLY | O_CLOEXEC);
+    const double attribute_ms = praxora::bench::MedianMilliseconds(
+        [&] {
+            char value[256];
+            char names[256];
+            getxattr(shared_record.c_str(), "system.posix_acl_access", value, sizeof value);
+            const ssize_t listed = listxattr(shared_record.c_str(), names, sizeof names);
+            for (ssize_t at = 0; at < listed;
+                 at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+                getxattr(shared_record.c_str(), names + at, value, sizeof value);
+            }
+            struct stat info {};
+            fstat(probe, &info);
+            fstatat(AT_FDCWD, shared_record.c_str(), &info, 0);
+        },
+        kCallRuns);
+    close(probe);
+    std::printf("\nIdentity check, microseconds: %10.1f\n", check_ms * 1000);
+    std::printf("Attribute reads and stats a save added, microseconds: %10.1f\n",
+                attribute_ms * 1000);
+
+    // Where file times are whole seconds (FAT sticks), the identity needs a hash.
+    const double hash_ms = MedianMilliseconds([&] {
+        praxora::ContentHasher hasher;
+        hasher.Add(large_text.data(), large_text.size());
+        if (hasher.Value() == 0) {
+            Fail("hash");
         }
     });
-    std::printf("\n30 KB write beside %d records, milliseconds: %10.3f\n", kNeighbours,
-                crowded_write);
+    std::printf("Content hash of 16 MiB (whole-second file systems only), milliseconds: %10.3f\n",
+                hash_ms);
 
     // Why the codec is our own: its validation against GLib's on the same 16 MiB.
     std::printf("\nUTF-8 validation of 16 MiB, milliseconds: %10s %10s\n", "ours", "GLib");

@@ -109,5 +109,35 @@ int main(int argc, char** argv) {
         open.Print("Open", size.name);
     }
 
+    // Recovery copies: the page reports a change, the copy's time comes, the host collects
+    // the form and writes its copy, all on the UI thread. A form without a change is not
+    // collected again and nothing is written.
+    std::printf("\nRecovery copy after a change, on the UI thread, median ms\n\n");
+    std::printf("| command | record   | total    | scripts  | buffer   | file+rest|\n");
+    std::printf("|---------|----------|----------|----------|----------|----------|\n");
+    for (const Size& size : sizes) {
+        const fs::path file = root / ("record-" + std::to_string(size.bytes) + ".tolv");
+        if (!view.OpenRecordFile(file.string())) {
+            return 1;
+        }
+        Split copy;
+        Split unchanged;
+        for (int run = 0; run < size.runs; ++run) {
+            view.OnBeforeNavigate("tolv:changed");
+            timing.Reset();
+            auto start = Clock::now();
+            ui.RunLaterTasks();
+            copy.Add(Milliseconds(Clock::now() - start), timing);
+
+            timing.Reset();
+            start = Clock::now();
+            view.WriteRecoveryCopy();
+            ui.RunLaterTasks();
+            unchanged.Add(Milliseconds(Clock::now() - start), timing);
+        }
+        copy.Print("Copy", size.name);
+        unchanged.Print("No-op", size.name);
+    }
+
     return 0;
 }

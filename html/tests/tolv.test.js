@@ -380,7 +380,7 @@ test('the recovery bar names the patient, the file and the time, and hides on a 
   eq(bar.hidden, false);
   const text = doc.getElementById('recoveryText').textContent;
   ok(text.includes('Lan Nguyen') && text.includes('visit-0412.tolv') && text.includes('today at'), text);
-  eq(doc.activeElement && doc.activeElement.id, 'recoveryRestore', 'Restore has the focus');
+  ok(!doc.activeElement || !doc.activeElement.id.startsWith('recovery'), 'typing goes on where it was');
   win.offerRecovery(JSON.stringify({ changed: 0, file: '', record: '{' }));
   ok(doc.getElementById('recoveryText').textContent.includes('without a patient name'), 'an unreadable record');
   const followed = [];

@@ -1,6 +1,7 @@
 // POSIX side of the text files: atomic replacement and non-blocking reads.
 #include "storage/paths.h"
 #include "storage/platform_files.h"
+#include "storage/posix/file_calls.h"
 #include "storage/utf8_text_file.h"
 
 #include <dirent.h>
@@ -9,12 +10,15 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace praxora {
@@ -40,14 +44,27 @@ constexpr int kTempNameAttempts = 100;
 constexpr time_t kLeftoverAgeSeconds = 60;  // a save in progress is never that old
 constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kTempAlphabetSize = sizeof kTempAlphabet - 1;
+constexpr char kAccessListName[] = "system.posix_acl_access";
+constexpr char kUserAttributePrefix[] = "user.";
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;  // FUSE_SUPER_MAGIC
 
-// Closes a descriptor when it goes out of scope.
+int SystemOpenat(int folder, const char* name, int flags, mode_t mode) {
+    return ::openat(folder, name, flags, mode);
+}
+
+const FileCalls kSystemCalls = {SystemOpenat, ::write,     ::fsync,        ::fchown,
+                                ::fchmod,     ::fsetxattr, ::fremovexattr, ::linkat,
+                                ::close,      ::renameat,  ::unlinkat};
+
+FileCalls g_calls = kSystemCalls;
+
+// Closes a descriptor when it goes out of scope, or earlier with Close.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : m_fd(fd) {}
     ~Descriptor() {
         if (m_fd >= 0) {
-            close(m_fd);
+            g_calls.close(m_fd);
         }
     }
     Descriptor(const Descriptor&) = delete;
@@ -55,9 +72,45 @@ public:
 
     int get() const { return m_fd; }
 
+    // The close's own result: shares report write errors there.
+    bool Close() {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || g_calls.close(fd) == 0;
+    }
+
 private:
     int m_fd;
 };
+
+// The cause of a failed call on the file itself.
+FileCause FileCauseOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return FileCause::Missing;
+        case EACCES:
+        case EPERM:
+            return FileCause::NoPermissionForFile;
+        case EROFS:
+            return FileCause::ReadOnlyFileSystem;
+        case ENOSPC:
+        case EDQUOT:
+            return FileCause::DiskFull;
+        default:
+            return FileCause::Other;
+    }
+}
+
+// The cause of a failed call that creates, renames or removes a name in the folder.
+FileCause FolderCauseOf(int error) {
+    return error == EACCES || error == EPERM ? FileCause::NoPermissionForFolder
+                                             : FileCauseOf(error);
+}
+
+// Calls that the file system may simply not offer: no failure where they are missing.
+bool Unsupported(int error) {
+    return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
+}
 
 // Follows symbolic links to the name that a write must replace. A name that does not
 // exist (yet) is its own target.
@@ -85,16 +138,20 @@ bool ResolveLinks(const std::string& path, std::string& target) {
         // A relative link is relative to the folder that holds it.
         current = next.front() == '/' ? next : JoinPath(RemoveLastComponent(current), next);
     }
+    errno = ELOOP;
     return false;
 }
 
 // A user who marked the record read-only meant it, so root honours a file without any
 // write bit as well; otherwise the kernel's own rules for this user decide (ACLs too).
-bool MayReplace(const std::string& target, const struct stat& existing) {
+FileCause MayReplace(const std::string& target, const struct stat& existing) {
     if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        return false;
+        return FileCause::ReadOnly;
     }
-    return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return FileCauseOf(errno);
+    }
+    return FileCause::None;
 }
 
 // A short name that fits beside any legal file name, never derived from the target's.
@@ -175,8 +232,8 @@ bool UnnamedFileRefused(int error) {
 int CreateNamedTemp(int folder, std::string& temp_name) {
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         const std::string name = RandomTempName();
-        const int fd = openat(folder, name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = g_calls.openat(folder, name.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             temp_name = name;
             return fd;
@@ -193,10 +250,11 @@ bool LinkUnnamed(int fd, int folder, std::string& temp_name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         const std::string name = RandomTempName();
-        int linked = linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+        int linked =
+            g_calls.linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
         if (linked != 0 && errno == ENOENT) {
             // No /proc: the direct form, which needs CAP_DAC_READ_SEARCH.
-            linked = linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);
+            linked = g_calls.linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);
         }
         if (linked == 0) {
             temp_name = name;
@@ -209,21 +267,151 @@ bool LinkUnnamed(int fd, int folder, std::string& temp_name) {
     return false;
 }
 
+// A share may give a new file its own default mode whatever was asked; the file must be
+// private before it holds any data. Where the file system has no modes, there is
+// nothing to narrow.
+void KeepPrivate(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && (info.st_mode & 077) != 0) {
+        g_calls.fchmod(fd, 0600);
+    }
+}
+
+// One extended attribute's value; false when it cannot be read.
+bool ReadAttribute(const std::string& path, const char* name, std::vector<char>& value) {
+    for (;;) {
+        const ssize_t size = getxattr(path.c_str(), name, nullptr, 0);
+        if (size < 0) {
+            return false;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = getxattr(path.c_str(), name, value.data(), value.size());
+        if (read >= 0) {
+            value.resize(static_cast<std::size_t>(read));
+            return true;
+        }
+        if (errno != ERANGE) {  // ERANGE: it grew between the two calls
+            return false;
+        }
+    }
+}
+
+// What a replaced file's access and labels are beyond its mode: the POSIX access list
+// and the user.* extended attributes. Other namespaces are the system's (security
+// labels, which the new file gets from its folder) or need privileges (trusted.*).
+struct Attributes {
+    bool hasAccessList = false;
+    std::vector<char> accessList;
+    std::vector<std::pair<std::string, std::vector<char>>> user;
+};
+
+// FUSE bridges to shares (smbnetfs) keep no access lists and answer a listing of
+// attributes only after seconds, with an I/O error that upsets the mount for a while.
+bool IsBridgeWithoutAccessLists(const std::string& path) {
+    struct statfs info {};
+    return statfs(path.c_str(), &info) == 0 && info.f_type == kFuseMagic;
+}
+
+FileCause ReadAttributes(const std::string& path, Attributes& attributes) {
+    if (ReadAttribute(path, kAccessListName, attributes.accessList)) {
+        attributes.hasAccessList = true;
+    } else if (errno != ENODATA && !Unsupported(errno)) {
+        return FileCause::AttributesNotKept;
+    } else if (errno != ENODATA && IsBridgeWithoutAccessLists(path)) {
+        return FileCause::None;
+    }
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = listxattr(path.c_str(), nullptr, 0);
+        if (size < 0) {
+            return Unsupported(errno) ? FileCause::None : FileCause::AttributesNotKept;
+        }
+        if (size == 0) {
+            return FileCause::None;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t listed = listxattr(path.c_str(), names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            break;
+        }
+        if (errno != ERANGE) {
+            return FileCause::AttributesNotKept;
+        }
+    }
+    const std::size_t prefix_length = sizeof kUserAttributePrefix - 1;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(&names[at]);
+        at += name.size() + 1;
+        if (name.compare(0, prefix_length, kUserAttributePrefix) != 0) {
+            continue;
+        }
+        std::vector<char> value;
+        if (!ReadAttribute(path, name.c_str(), value)) {
+            if (errno == ENODATA) {
+                continue;  // removed meanwhile
+            }
+            return FileCause::AttributesNotKept;
+        }
+        attributes.user.emplace_back(name, std::move(value));
+    }
+    return FileCause::None;
+}
+
 // The replaced file's owner and group where the process may set them (root, or a
-// member of the group), then its mode; chown first, since it clears set-id bits.
-bool TakeOverOwnerAndMode(int fd, const struct stat& existing) {
+// member of the group), then its mode; chown first, since it clears set-id bits. A mode
+// the file system cannot store is no failure when the file has it already or when the
+// file system keeps no modes at all (sticks and shares without them).
+FileCause TakeOverOwnerAndMode(int fd, const struct stat& existing) {
     if (existing.st_uid != geteuid() || existing.st_gid != getegid()) {
-        if (fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
-            fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        if (g_calls.fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+            g_calls.fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
             // Neither is permitted: the file becomes the user's, as any rewrite makes it.
         }
     }
-    return fchmod(fd, existing.st_mode & 07777) == 0;
+    const mode_t wanted = existing.st_mode & 07777;
+    if (g_calls.fchmod(fd, wanted) == 0) {
+        return FileCause::None;
+    }
+    const int error = errno;
+    struct stat now {};
+    if (fstat(fd, &now) == 0 && (now.st_mode & 07777) == wanted) {
+        return FileCause::None;
+    }
+    if (Unsupported(error)) {
+        return FileCause::None;
+    }
+    // EPERM from a file system that maps modes: acceptable only when it grants no one more.
+    if (error == EPERM && fstat(fd, &now) == 0 && (now.st_mode & 0777 & ~wanted) == 0) {
+        return FileCause::None;
+    }
+    return FileCauseOf(error);
+}
+
+// Gives the new file the replaced one's access list and user attributes. Without an
+// access list on the replaced file, one inherited from the folder's default goes, or it
+// would grant what the user had taken away.
+FileCause TakeOverAttributes(int fd, const Attributes& attributes) {
+    if (attributes.hasAccessList) {
+        if (g_calls.fsetxattr(fd, kAccessListName, attributes.accessList.data(),
+                              attributes.accessList.size(), 0) != 0) {
+            return FileCause::AttributesNotKept;
+        }
+    } else if (g_calls.fremovexattr(fd, kAccessListName) != 0 && errno != ENODATA &&
+               !Unsupported(errno)) {
+        return FileCause::AttributesNotKept;
+    }
+    for (const auto& [name, value] : attributes.user) {
+        if (g_calls.fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+            return FileCause::AttributesNotKept;
+        }
+    }
+    return FileCause::None;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = write(fd, data, size);
+        const ssize_t written = g_calls.write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -236,21 +424,164 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+void FillIdentity(const struct stat& info, FileIdentity& identity) {
+    identity = FileIdentity{};
+    identity.known = true;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+}
+
+// The new file from its creation to its rename. Whatever ends it early takes the file
+// away at once: closed first, since shares refuse to remove an open file.
+class StagedFile {
+public:
+    explicit StagedFile(int folder) : m_folder(folder) {}
+    ~StagedFile() { Abandon(); }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    FileCause Create(StagingFile staging) {
+        // Until it is linked, nobody can open the unnamed file by any name: a kill
+        // leaves nothing.
+        int fd = -1;
+        if (staging == StagingFile::Automatic) {
+            fd = g_calls.openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0 && !UnnamedFileRefused(errno)) {
+                return FolderCauseOf(errno);
+            }
+        }
+        if (fd < 0) {
+            fd = CreateNamedTemp(m_folder, m_name);
+            if (fd < 0) {
+                return FolderCauseOf(errno);
+            }
+        }
+        m_fd = fd;
+        KeepPrivate(fd);
+        return FileCause::None;
+    }
+
+    int fd() const { return m_fd; }
+
+    // Names an unnamed file and closes it; the share may flush on close and report.
+    // link_refused tells that the unnamed file could not be named.
+    FileCause NameAndClose(bool& link_refused) {
+        if (m_name.empty() && !LinkUnnamed(m_fd, m_folder, m_name)) {
+            link_refused = true;
+            return FolderCauseOf(errno);
+        }
+        const int fd = std::exchange(m_fd, -1);
+        if (g_calls.close(fd) != 0) {
+            return FileCauseOf(errno);
+        }
+        return FileCause::None;
+    }
+
+    FileCause RenameOver(const std::string& name) {
+        if (g_calls.renameat(m_folder, m_name.c_str(), m_folder, name.c_str()) != 0) {
+            return FolderCauseOf(errno);
+        }
+        m_name.clear();
+        return FileCause::None;
+    }
+
+private:
+    void Abandon() {
+        if (m_fd >= 0) {
+            g_calls.close(std::exchange(m_fd, -1));
+        }
+        if (!m_name.empty() && g_calls.unlinkat(m_folder, m_name.c_str(), 0) != 0) {
+            // It stays until the sweep; at least it tells nothing to anyone else.
+            fchmodat(m_folder, m_name.c_str(), 0600, 0);
+        }
+    }
+
+    int m_folder;
+    int m_fd = -1;
+    std::string m_name;
+};
+
+// Writes the new file, gives it the replaced file's access and renames it over name.
+// existing is the replaced file's status, null for a new file.
+FileCause WriteAndRename(int folder, const std::string& name, const ByteRun* runs,
+                         std::size_t count, StagingFile staging, const struct stat* existing,
+                         const Attributes& attributes, bool& link_refused) {
+    StagedFile file(folder);
+    if (const FileCause cause = file.Create(staging); cause != FileCause::None) {
+        return cause;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!WriteAll(file.fd(), runs[i].data, runs[i].size)) {
+            return errno == EFBIG ? FileCause::Other : FileCauseOf(errno);
+        }
+    }
+    // Data first, still private; the target's access only once the data is whole. The
+    // folder's flush after the rename makes the mode, the link and the rename durable. A
+    // file system that cannot flush at all says so with EINVAL; the save goes on.
+    if (g_calls.fsync(file.fd()) != 0 && !Unsupported(errno)) {
+        return FileCauseOf(errno);
+    }
+    if (existing != nullptr) {
+        if (const FileCause cause = TakeOverOwnerAndMode(file.fd(), *existing);
+            cause != FileCause::None) {
+            return cause;
+        }
+        if (const FileCause cause = TakeOverAttributes(file.fd(), attributes);
+            cause != FileCause::None) {
+            return cause;
+        }
+    }
+    // Closed before the rename: shares refuse to rename an open file (EBUSY). The name
+    // lives from the link to the rename, with only the close in between.
+    if (const FileCause cause = file.NameAndClose(link_refused); cause != FileCause::None) {
+        return cause;
+    }
+    if (const FileCause cause = file.RenameOver(name); cause != FileCause::None) {
+        return cause;
+    }
+    return FileCause::None;
+}
+
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count,
-                           StagingFile staging) {
+FileCalls& ActiveFileCalls() {
+    return g_calls;
+}
+
+const FileCalls& SystemFileCalls() {
+    return kSystemCalls;
+}
+
+FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count,
+                                StagingFile staging, FileIdentity* written) {
     std::string target;
-    if (path.empty() || !ResolveLinks(path, target)) {
-        return false;
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
+    if (!ResolveLinks(path, target)) {
+        return errno == ELOOP || errno == 0 ? FileCause::Other : FolderCauseOf(errno);
     }
     struct stat existing {};
     const bool exists = stat(target.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) {
-        return false;
+        return FolderCauseOf(errno);
     }
-    if (exists && (!S_ISREG(existing.st_mode) || !MayReplace(target, existing))) {
-        return false;
+    Attributes attributes;
+    if (exists) {
+        if (!S_ISREG(existing.st_mode)) {
+            return FileCause::NotRegularFile;
+        }
+        if (const FileCause refused = MayReplace(target, existing); refused != FileCause::None) {
+            return refused;
+        }
+        // Read before anything is written, so a record whose access cannot be carried
+        // fails early and costs nothing.
+        if (const FileCause cause = ReadAttributes(target, attributes); cause != FileCause::None) {
+            return cause;
+        }
     }
 
     const std::string folder_path = RemoveLastComponent(target);
@@ -258,50 +589,44 @@ bool ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::si
     Descriptor folder(
         open(folder_path.empty() ? "." : folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) {
-        return false;
+        return FolderCauseOf(errno);
     }
     SweepLeftovers(folder.get());
 
-    // Until it is linked, nobody can open the unnamed file by any name: a kill leaves
-    // nothing. Its mode (0600) matters only once it has one.
-    std::string temp_name;
-    int fd = -1;
-    if (staging == StagingFile::Automatic) {
-        fd = openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0 && !UnnamedFileRefused(errno)) {
-            return false;
-        }
+    bool link_refused = false;
+    FileCause cause = WriteAndRename(folder.get(), name, runs, count, staging,
+                                     exists ? &existing : nullptr, attributes, link_refused);
+    if (cause != FileCause::None && link_refused) {
+        // An unnamed file that cannot be given a name (a FUSE file system without
+        // links): the whole write again, in a named file.
+        cause = WriteAndRename(folder.get(), name, runs, count, StagingFile::Named,
+                               exists ? &existing : nullptr, attributes, link_refused);
     }
-    if (fd < 0) {
-        fd = CreateNamedTemp(folder.get(), temp_name);
-    }
-    Descriptor file(fd);
-    if (file.get() < 0) {
-        return false;
-    }
-
-    bool ok = true;
-    for (std::size_t i = 0; ok && i < count; ++i) {
-        ok = WriteAll(file.get(), runs[i].data, runs[i].size);
-    }
-    // Data first, still private; the target's mode only once the data is whole. The
-    // folder's flush below makes the mode, the link and the rename durable together.
-    ok = ok && fsync(file.get()) == 0;
-    ok = ok && (!exists || TakeOverOwnerAndMode(file.get(), existing));
-    ok = ok && (!temp_name.empty() || LinkUnnamed(file.get(), folder.get(), temp_name));
-    // The name lives from the link to the rename, with nothing else in between. The
-    // descriptor closes afterwards; fsync has reported every error a close could.
-    ok = ok && renameat(folder.get(), temp_name.c_str(), folder.get(), name.c_str()) == 0;
-    if (!ok) {
-        if (!temp_name.empty()) {
-            unlinkat(folder.get(), temp_name.c_str(), 0);
-        }
-        return false;
+    if (cause != FileCause::None) {
+        return cause;
     }
     // Some file systems cannot sync a folder; the new content is in place by then either
     // way, so this is best effort.
-    fsync(folder.get());
-    return true;
+    g_calls.fsync(folder.get());
+    if (written != nullptr) {
+        struct stat info {};
+        if (fstatat(folder.get(), name.c_str(), &info, 0) == 0) {
+            FillIdentity(info, *written);
+        } else {
+            *written = FileIdentity{};
+        }
+    }
+    return FileCause::None;
+}
+
+FileCause IdentifyPath(const std::string& path, FileIdentity& identity) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        identity = FileIdentity{};
+        return FileCauseOf(errno);
+    }
+    FillIdentity(info, identity);
+    return FileCause::None;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -310,17 +635,35 @@ ReadOnlyFile::~ReadOnlyFile() {
     }
 }
 
-bool ReadOnlyFile::Open(const std::string& path) {
+FileCause ReadOnlyFile::Open(const std::string& path) {
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. The fstat below then
     // tells what the name really is, on the descriptor, so nothing can swap it meanwhile.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        return false;
+        const int error = errno;
+        if (error == ENXIO || error == ENODEV) {
+            return FileCause::NotRegularFile;  // a socket, or a device without a driver
+        }
+        if (error == EACCES) {
+            // Permission to pass through the folder is checked first.
+            const std::string folder = RemoveLastComponent(path);
+            if (access(folder.empty() ? "." : folder.c_str(), X_OK) != 0) {
+                return FileCause::NoPermissionForFolder;
+            }
+        }
+        return FileCauseOf(error);
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    if (fstat(fd, &info) != 0) {
         close(fd);
-        return false;
+        return FileCause::Other;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size < 0) {
+        close(fd);
+        return FileCause::NotRegularFile;
     }
     // Regular files ignore O_NONBLOCK, except where mandatory locks exist; wait there.
     const int flags = fcntl(fd, F_GETFL);
@@ -329,6 +672,15 @@ bool ReadOnlyFile::Open(const std::string& path) {
     }
     m_handle = fd;
     m_size = static_cast<std::uint64_t>(info.st_size);
+    return FileCause::None;
+}
+
+bool ReadOnlyFile::Identify(FileIdentity& identity) const {
+    struct stat info {};
+    if (m_handle < 0 || fstat(static_cast<int>(m_handle), &info) != 0) {
+        return false;
+    }
+    FillIdentity(info, identity);
     return true;
 }
 

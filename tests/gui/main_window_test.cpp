@@ -13,6 +13,7 @@
 
 #include "app/main_frame.h"
 #include "storage/data_folders.h"
+#include "tests/gui/gui_support.h"
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/page_fields.h"
@@ -23,50 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Real key presses to whatever window has the focus.
-void Keys(const std::string& keys) {
-    ASSERT_EQ(std::system(("timeout 10 xdotool key --delay 60 " + keys).c_str()), 0) << keys;
-}
-void Type(const std::string& text) {
-    ASSERT_EQ(std::system(("timeout 10 xdotool type --delay 40 '" + text + "'").c_str()), 0);
-}
-
-// Remembers what the window asked of the UI; file dialogs answered from a queue.
-class RecordingUi : public FakeHostUi {
-public:
-    void SetFrame(wxFrame* frame) { m_frame = frame; }
-    void Reset() {
-        errors.clear();
-        titles.clear();
-        fileRequests.clear();
-        fileAnswers.clear();
-        previews.clear();
-        aboutBoxes = 0;
-        closeRequests = 0;
-    }
-    void SetTitle(const std::string& title) override {
-        FakeHostUi::SetTitle(title);
-        if (m_frame != nullptr) {
-            m_frame->SetTitle(title);
-        }
-    }
-
-private:
-    wxFrame* m_frame = nullptr;
-};
-
-// Gives the window the keyboard focus through the window manager.
-void ActivateWindow(const std::string& titlePattern) {
-    const std::string command = "timeout 10 xdotool search --sync --onlyvisible --name '" +
-                                titlePattern + "' windowactivate --sync %1 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -101,27 +58,7 @@ protected:
     CTolvView& View() { return s_frame->View(); }
     // A real click into the field, found where the page lays it out.
     void FocusField(const std::string& name) {
-        const std::string locate =
-            "{const field=document.querySelector('[name=\"" + name +
-            "\"]');"
-            "field.scrollIntoView({block:'center'});const box=field.getBoundingClientRect();"
-            "document.getElementById('nativeBuffer').value="
-            "Math.round(box.left+8)+' '+Math.round(box.top+box.height/2);}";
-        // A page that is still settling after the last command may refuse the first try.
-        if (!View().RunScript(locate)) {
-            RunLoopFor(1s);
-            ASSERT_TRUE(View().RunScript(locate));
-        }
-        std::string position;
-        ASSERT_TRUE(View().GetNativeBuffer(position));
-        int x = 0;
-        int y = 0;
-        ASSERT_EQ(std::sscanf(position.c_str(), "%d %d", &x, &y), 2) << position;
-        const wxPoint origin = s_frame->ClientToScreen(wxPoint(0, 0));
-        const std::string click = "timeout 10 xdotool mousemove " + std::to_string(origin.x + x) +
-                                  " " + std::to_string(origin.y + y) + " click 1";
-        ASSERT_EQ(std::system(click.c_str()), 0);
-        RunLoopFor(300ms);
+        ClickPageElement(View(), s_frame, "[name=\"" + name + "\"]");
     }
     std::string Field(const std::string& name) { return ReadPageField(View(), name); }
     bool PageIs(const std::string& condition) {
@@ -182,7 +119,7 @@ TEST_P(MenuItemTest, ReachesItsOperation) {
     if (name == "apply-defaults") {
         std::ofstream out(defaults);
         out << "\xEF\xBB\xBF"
-            << R"({"format":"praxora-tolv-fields","version":1,)"
+            << R"({"format":"praxora-tolv-fields","version":1,"prefix":"surgeon.",)"
             << R"("fields":{"surgeon.familyName":"Ada"}})";
         out.close();
         ASSERT_TRUE(out) << defaults;

@@ -1,9 +1,14 @@
 #include "storage/data_folders.h"
 
+#include "storage/platform_folders.h"
+#include "storage/utf8_text_file.h"
+
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -140,17 +145,48 @@ TEST_F(DataFoldersTest, DeletedDataFolderComesBackAtNextCall) {
     }
 }
 
-TEST_F(DataFoldersTest, WithoutBaseEverythingIsRelativeToTheCurrentFolder) {
-    fs::current_path(m_folder.Path());
+// Started without HOME (a service, a cleared environment), or with a relative one.
+TEST_F(DataFoldersTest, WithoutHomeInTheEnvironmentTheAccountGivesIt) {
+    const passwd* account = getpwuid(geteuid());
+    if (account == nullptr || account->pw_dir == nullptr || account->pw_dir[0] != '/') {
+        GTEST_SKIP() << "this user has no account entry with a home folder";
+    }
+    const std::string expected = std::string(account->pw_dir) + "/.local/share";
     for (const auto& home : {std::optional<std::string>(), std::optional<std::string>("rel")}) {
         UseBase(std::nullopt, home);
-        EXPECT_EQ(GetAppDataFolder(), ".");
-        EXPECT_EQ(GetDefaultsFilePath(), "./clinic-defaults.json");
-        EXPECT_TRUE(fs::is_empty(m_folder.Path()));
-        EXPECT_EQ(GetPatientsFolder(), "./Patients");
-        EXPECT_TRUE(IsFolder(m_folder / "Patients"));
-        fs::remove(m_folder / "Patients");
+        EXPECT_EQ(praxora::platform::PerUserDataBase(), expected);
     }
+}
+
+// A user with no home anywhere: nothing goes into the folder the program started in,
+// which the old fallback to "." did; saving the defaults fails instead.
+TEST_F(DataFoldersTest, WithoutAnyHomeNothingIsStoredInTheCurrentFolder) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can become a user without an account entry";
+    }
+    uid_t stranger = 54321;
+    while (getpwuid(stranger) != nullptr) {
+        ++stranger;
+    }
+    ASSERT_EQ(chmod(m_folder.Path().c_str(), 0777), 0);  // the stranger could write here
+    const pid_t child = fork();
+    if (child == 0) {
+        unsetenv("HOME");
+        unsetenv("XDG_DATA_HOME");
+        if (setgid(stranger) != 0 || setuid(stranger) != 0 || chdir(m_folder.Path().c_str()) != 0) {
+            _exit(100);
+        }
+        const int failures = (GetAppDataFolder().empty() ? 0 : 1) |
+                             (GetPatientsFolder().empty() ? 0 : 2) |
+                             (GetDefaultsFilePath().empty() ? 0 : 4) |
+                             (praxora::WriteUtf8TextFile(GetDefaultsFilePath(), "{}") ? 8 : 0);
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 data folder, 2 Patients, 4 defaults path, 8 written";
+    EXPECT_TRUE(fs::is_empty(m_folder.Path()));
 }
 
 // A base that cannot hold folders gives paths all the same; the file operation that

@@ -75,7 +75,8 @@ bool Save(const std::string& path, const std::string& text, StagingFile staging)
     }
     const praxora::platform::ByteRun runs[] = {{kMark.data(), kMark.size()},
                                                {text.data(), text.size()}};
-    return praxora::platform::ReplaceFileAtomically(path, runs, 2, staging);
+    return praxora::platform::ReplaceFileAtomically(path, runs, 2, staging) ==
+           praxora::FileCause::None;
 }
 
 // On the file systems tests run on, automatic staging means an unnamed file.

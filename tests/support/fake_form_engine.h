@@ -23,6 +23,8 @@ public:
     // What the page does when a script runs (for example fill the buffer).
     std::function<void(const std::string&)> onScript;
     bool pdfPrintFails = false;
+    // Writes into the buffer fail (the engine did not answer); the old text stays.
+    bool bufferWriteFails = false;
 
     // What the host asked for, in order: scripts, and "print" / "pdf" for printing.
     std::vector<std::string> navigations;
@@ -66,7 +68,7 @@ public:
     }
 
     BufferAccess WriteBuffer(const std::string& text) override {
-        const BufferAccess access = Access();
+        const BufferAccess access = bufferWriteFails ? BufferAccess::Failed : Access();
         if (access == BufferAccess::Done) {
             buffer = text.substr(0, text.find('\0'));
             calls.push_back("write:" + buffer);

@@ -10,6 +10,7 @@ struct CommandLineCase {
     std::optional<std::string> filePath;
     bool developerTools;
     bool showVersion = false;
+    bool showHelp = false;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) {
@@ -26,6 +27,7 @@ TEST_P(CommandLineTest, TakesTheFirstPathAndIgnoresTheRest) {
     EXPECT_EQ(parsed.filePath, c.filePath);
     EXPECT_EQ(parsed.developerTools, c.developerTools);
     EXPECT_EQ(parsed.showVersion, c.showVersion);
+    EXPECT_EQ(parsed.showHelp, c.showHelp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,17 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{""}, std::nullopt, false},
                       CommandLineCase{{"--version"}, std::nullopt, false, true},
                       CommandLineCase{{"a.tolv", "--version"}, "a.tolv", false, true},
-                      CommandLineCase{{"--versions", "-version"}, std::nullopt, false}));
+                      CommandLineCase{{"--versions", "-version"}, std::nullopt, false},
+                      CommandLineCase{{"--help"}, std::nullopt, false, false, true},
+                      CommandLineCase{{"-h"}, std::nullopt, false, false, true},
+                      CommandLineCase{{"a.tolv", "-h"}, "a.tolv", false, false, true},
+                      CommandLineCase{{"--helpme", "-help", "-H"}, std::nullopt, false}));
 
 TEST(CommandLineTest, StartupProbeIsASwitchNotAFile) {
     const CommandLine parsed = ParseCommandLine({"--startup-probe=/tmp/probe", "a.tolv"});
     EXPECT_EQ(parsed.startupProbeFile, "/tmp/probe");
     EXPECT_EQ(parsed.filePath, "a.tolv");
-}
-
-TEST(CommandLineTest, UnreadableFileMessageNamesThePath) {
-    const std::string message = UnreadableFileMessage("/data/missing.tolv");
-    EXPECT_NE(message.find("\n\n/data/missing.tolv\n\n"), std::string::npos) << message;
 }
 
 }  // namespace

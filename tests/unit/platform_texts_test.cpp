@@ -11,8 +11,8 @@ namespace praxora {
 namespace {
 
 TEST(PlatformTextsTest, UserTextsNameNoOtherPlatform) {
-    for (const char* text : {texts::kMissingPageFormat, texts::kEngineUnavailable,
-                             texts::kCommandLineFileUnreadable, texts::kAboutFormat}) {
+    for (const char* text : {texts::kMissingPageFormat, texts::kEngineUnavailable, texts::kUsage,
+                             texts::kAboutFormat}) {
         const std::string message = text;
         EXPECT_EQ(message.find("Windows"), std::string::npos) << message;
         EXPECT_EQ(message.find(".exe"), std::string::npos) << message;

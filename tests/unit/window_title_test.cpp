@@ -7,7 +7,6 @@ namespace {
 
 struct TitleCase {
     const char* path;
-    const char* startupTitle;
     const char* recordTitle;
 };
 
@@ -19,19 +18,21 @@ class WindowTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(WindowTitleTest, FollowsTheFileName) {
     const TitleCase& c = GetParam();
-    EXPECT_EQ(StartupTitle(c.path), c.startupTitle);
     EXPECT_EQ(RecordTitle(c.path), c.recordTitle);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Titles, WindowTitleTest,
-    ::testing::Values(
-        TitleCase{"", "Praxora - Tolv Patient Files", "Praxora"},
-        TitleCase{"/home/clinic/Records/visit-0412.tolv", "visit-0412.tolv - Tolv Patient Files",
-                  "Praxora - visit-0412.tolv"},
-        TitleCase{"visit.json", "visit.json - Tolv Patient Files", "Praxora - visit.json"},
-        TitleCase{"/srv/Überweisung 3.tolv", "Überweisung 3.tolv - Tolv Patient Files",
-                  "Praxora - Überweisung 3.tolv"}));
+INSTANTIATE_TEST_SUITE_P(Titles, WindowTitleTest,
+                         ::testing::Values(TitleCase{"", "Praxora"},
+                                           TitleCase{"/home/clinic/Records/visit-0412.tolv",
+                                                     "Praxora - visit-0412.tolv"},
+                                           TitleCase{"visit.json", "Praxora - visit.json"},
+                                           TitleCase{"/srv/Überweisung 3.tolv",
+                                                     "Praxora - Überweisung 3.tolv"}));
+
+// Before a record is open the title names the program and the kind of file it keeps.
+TEST(StartupTitleTest, NamesNoFile) {
+    EXPECT_EQ(StartupTitle(), "Praxora - Tolv Patient Files");
+}
 
 }  // namespace
 }  // namespace praxora

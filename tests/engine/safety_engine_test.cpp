@@ -1,0 +1,79 @@
+// The real page in the real engine: the view never leaves the form page, a dropped record
+// opens as File > Open opens it, and a page whose process ended comes back with the
+// unsaved form offered.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/tolv_view_window.h"
+#include "storage/paths.h"
+#include "tests/engine/form_window_fixture.h"
+#include "tests/engine/page_process.h"
+
+namespace praxora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using SafetyEngineTest = FormWindowTest;
+
+// Typing as the user does: the page sees an input event and reports the change.
+std::string TypeScript(const std::string& name, const std::string& value) {
+    return "(function(){const f=document.querySelector('[name=\"" + name + "\"]');f.value='" +
+           value + "';f.dispatchEvent(new Event('input',{bubbles:true}));})();";
+}
+
+TEST_F(SafetyEngineTest, NavigationsAwayAreRefusedAndADroppedRecordOpens) {
+    ASSERT_TRUE(View().RunScript(TypeScript("applicant.familyName", "Typed")));
+    const fs::path other = m_root / "other.html";
+    std::ofstream(other) << "<!DOCTYPE html><title>other</title><p>not the form";
+    const fs::path notes = m_root / "notes.txt";
+    std::ofstream(notes) << "plain notes";
+    for (const fs::path& target : {other, notes}) {
+        ASSERT_TRUE(View().RunScript("location.href='" + FileUrlFromPath(target.string()) + "';"));
+        RunLoopFor(700ms);
+        EXPECT_EQ(Field("applicant.familyName"), "Typed") << target;
+    }
+    EXPECT_EQ(m_completed, 1) << "no other document loaded";
+    EXPECT_TRUE(m_ui.errors.empty());
+
+    // A record file arrives as a navigation to its address, as a drop does.
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    ASSERT_TRUE(View().RunScript(TypeScript("applicant.familyName", "Dropped")));
+    const fs::path record = m_root / "dropped.tolv";
+    AnswerFile(record);
+    View().SaveRecord(false);
+    ASSERT_TRUE(fs::exists(record));
+    View().NewRecord();
+    ASSERT_EQ(Field("applicant.familyName"), "");
+    ASSERT_TRUE(View().RunScript("location.href='" + FileUrlFromPath(record.string()) + "';"));
+    ASSERT_TRUE(RunLoopUntil([&] { return View().CurrentPath() == record.string(); }, 5s));
+    EXPECT_EQ(Field("applicant.familyName"), "Dropped");
+    EXPECT_EQ(m_ui.titles.back(), "Praxora - dropped.tolv");
+    EXPECT_EQ(m_completed, 1);
+}
+
+TEST_F(SafetyEngineTest, AnEndedPageProcessGivesAReloadedFormWithTheUnsavedOneOffered) {
+    ASSERT_TRUE(View().RunScript(TypeScript("applicant.familyName", "Nguyen")));
+    ASSERT_TRUE(RunLoopUntil([&] { return !m_ui.laterTasks.empty(); }, 5s))
+        << "the page did not report its change";
+    m_ui.RunLaterTasks();  // the copy's time has come
+    ASSERT_TRUE(View().HasUnsavedChanges());
+
+    EndPageProcess(m_window->EngineWindow());
+    WaitForDocuments(2);
+    ASSERT_TRUE(RunLoopUntil([&] { return !m_ui.warnings.empty(); }, 5s));
+    EXPECT_EQ(m_ui.warnings[0].rfind("The form stopped working and had to be reloaded.", 0), 0u);
+    EXPECT_EQ(Field("applicant.familyName"), "") << "a fresh form";
+    EXPECT_EQ(ReadPageValue(View(), "String(document.getElementById('recoveryBar').hidden)"),
+              "false");
+
+    ASSERT_TRUE(View().RunScript("document.getElementById('recoveryRestore').click();"));
+    ASSERT_TRUE(RunLoopUntil([&] { return View().HasUnsavedChanges(); }, 5s));
+    EXPECT_EQ(Field("applicant.familyName"), "Nguyen");
+    EXPECT_TRUE(m_ui.errors.empty());
+}
+
+}  // namespace
+}  // namespace praxora::testing

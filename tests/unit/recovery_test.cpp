@@ -1,0 +1,201 @@
+// Recovery copies through the fakes: written after a change, not without one; deleted by
+// a Save; offered after New and at the next start; never another running program's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/commands.h"
+#include "storage/recovery_store.h"
+#include "tests/unit/view_fixture.h"
+
+namespace praxora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kBom = "\xEF\xBB\xBF";
+constexpr const char* kOfferRecovery =
+    "offerRecovery(document.getElementById('nativeBuffer').value);";
+
+class RecoveryTest : public ViewFixture {
+protected:
+    fs::path RecoveryFolder() const { return m_root / "recovery"; }
+
+    std::vector<fs::path> Copies() {
+        m_view.WaitForRecoveryCopy();
+        std::vector<fs::path> copies;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(RecoveryFolder(), error)) {
+            if (entry.path().extension() == ".recovery") {
+                copies.push_back(entry.path());
+            }
+        }
+        return copies;
+    }
+
+    // The user types: the page reports it, and the copy's time comes.
+    void Type(const std::string& record) {
+        m_pageRecord = record;
+        EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:changed"));
+        m_ui.RunLaterTasks();
+    }
+
+    std::string OfferedText() const {
+        // The buffer's text when the page was asked to show its bar.
+        std::string offered;
+        for (size_t i = 0; i < m_engine.calls.size(); ++i) {
+            if (m_engine.calls[i] == kOfferRecovery && i > 0 &&
+                m_engine.calls[i - 1].rfind("write:", 0) == 0) {
+                offered = m_engine.calls[i - 1].substr(6);
+            }
+        }
+        return offered;
+    }
+
+    int Count(const std::string& script) const {
+        return static_cast<int>(
+            std::count(m_engine.scripts.begin(), m_engine.scripts.end(), script));
+    }
+};
+
+TEST_F(RecoveryTest, ACopyIsWrittenAfterAChangeAndNotWithoutOne) {
+    m_ui.RunLaterTasks();
+    EXPECT_TRUE(Copies().empty());
+    EXPECT_TRUE(m_ui.laterTasks.empty()) << "no timer while nothing changed";
+
+    Type("{\"typed\":1}");
+    ASSERT_EQ(Copies().size(), 1u);
+    RecoveryCopy copy;
+    ASSERT_TRUE(RecoveryStore::Read(Copies()[0].string(), copy));
+    EXPECT_EQ(copy.record, "{\"typed\":1}");
+    EXPECT_EQ(copy.boundPath, "");
+    EXPECT_GT(copy.changedAtMs, 0);
+
+    // Reports that come while a copy is due ask for one timer, and an unchanged form is
+    // never collected again.
+    m_engine.sink->OnBeforeNavigate("tolv:changed");
+    m_engine.sink->OnBeforeNavigate("tolv:changed");
+    EXPECT_EQ(m_ui.laterTasks.size(), 1u);
+    m_ui.RunLaterTasks();
+    const int collects = Count(kCollectRecord);
+    m_ui.RunLaterTasks();
+    EXPECT_EQ(Count(kCollectRecord), collects);
+    EXPECT_EQ(Copies().size(), 1u) << "one copy per form, rewritten";
+}
+
+TEST_F(RecoveryTest, ASaveDeletesTheCopyAndAFailedSaveKeepsIt) {
+    Type("{\"typed\":1}");
+    ASSERT_EQ(Copies().size(), 1u);
+    fs::create_directory(m_root / "folder.tolv");
+    AnswerFile(m_root / "folder.tolv");  // cannot be written
+    m_view.SaveRecord(false);
+    EXPECT_EQ(Copies().size(), 1u);
+    AnswerFile(m_root / "saved.tolv");
+    m_view.SaveRecord(false);
+    EXPECT_TRUE(Copies().empty());
+    EXPECT_FALSE(m_view.HasUnsavedChanges());
+}
+
+TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
+    const fs::path patient = m_root / "visit-0412.tolv";
+    WriteBytes(patient, kBom + "{\"on disk\":1}");
+    ASSERT_TRUE(m_view.OpenRecordFile(patient.string()));
+    // Typed, then New before the copy's time came: the copy is brought up to date first.
+    m_pageRecord = "{\"typed after open\":1}";
+    m_engine.sink->OnBeforeNavigate("tolv:changed");
+    m_view.Execute(Command{Operation::NewRecord});
+    EXPECT_EQ(m_view.CurrentPath(), "");
+    const std::string offered = OfferedText();
+    EXPECT_NE(offered.find("\"file\":\"visit-0412.tolv\""), std::string::npos) << offered;
+    EXPECT_NE(offered.find("typed after open"), std::string::npos) << offered;
+
+    m_engine.calls.clear();
+    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:recovery-restore"));
+    ASSERT_NE(
+        std::find(m_engine.calls.begin(), m_engine.calls.end(), "write:{\"typed after open\":1}"),
+        m_engine.calls.end());
+    EXPECT_EQ(Count(kLoadRecord), 2);
+    EXPECT_EQ(m_view.CurrentPath(), patient.string());
+    EXPECT_EQ(m_ui.titles.back(), "Praxora - visit-0412.tolv");
+    EXPECT_TRUE(m_view.HasUnsavedChanges());
+    EXPECT_EQ(Copies().size(), 1u) << "kept until the restored form is saved";
+    m_view.SaveRecord(false);
+    EXPECT_TRUE(Copies().empty());
+    EXPECT_EQ(ReadBytes(patient), kBom + m_pageRecord);
+}
+
+TEST_F(RecoveryTest, DiscardDeletesTheOfferedCopy) {
+    Type("{\"typed\":1}");
+    m_view.Execute(Command{Operation::NewRecord});
+    ASSERT_FALSE(OfferedText().empty());
+    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:recovery-discard"));
+    EXPECT_TRUE(Copies().empty());
+}
+
+struct StartCase {
+    const char* name;
+    bool ownerRuns;
+    bool offered;
+};
+
+class RecoveryAtStartTest : public RecoveryTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(RecoveryAtStartTest, ACopyLeftByAnEndedProgramIsOfferedAtTheNextStart) {
+    // An earlier program typed, then ended without a Save (exit, crash, kill).
+    auto earlier = std::make_unique<RecoveryStore>(RecoveryFolder().string());
+    ASSERT_TRUE(earlier->Open());
+    const std::string copyPath = earlier->NewCopyPath();
+    ASSERT_TRUE(
+        earlier->Write(copyPath, RecoveryCopy{"/r/lan.tolv", 1765540000000, "{\"lan\":1}"}));
+    if (!GetParam().ownerRuns) {
+        earlier.reset();
+    }
+
+    FakeFormEngine engine;
+    FakeHostUi ui;
+    CTolvView next(
+        engine, ui,
+        CTolvView::Options{std::string("/opt/praxora/praxora"), RecoveryFolder().string()});
+    engine.sink->OnDocumentComplete(kFormPageUrl);
+    const bool offered = std::find(engine.scripts.begin(), engine.scripts.end(), kOfferRecovery) !=
+                         engine.scripts.end();
+    EXPECT_EQ(offered, GetParam().offered);
+    if (offered) {
+        EXPECT_EQ(
+            engine.buffer,
+            "{\"changed\":1765540000000,\"file\":\"lan.tolv\",\"record\":\"{\\\"lan\\\":1}\"}");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, RecoveryAtStartTest,
+                         ::testing::Values(StartCase{"OwnerEnded", false, true},
+                                           StartCase{"OwnerStillRuns", true, false}),
+                         NamedCase());
+
+TEST_F(RecoveryTest, ACrashOffersTheLastCopyOnceTheFormIsBack) {
+    Type("{\"typed before the crash\":1}");
+    m_view.OnPageProcessEnded();
+    m_engine.sink->OnDocumentComplete(kFormPageUrl);
+    ASSERT_EQ(m_ui.warnings.size(), 1u);
+    EXPECT_NE(m_ui.warnings[0].find("Restore"), std::string::npos);
+    EXPECT_NE(OfferedText().find("typed before the crash"), std::string::npos);
+}
+
+TEST_F(RecoveryTest, CloseBringsTheCopyUpToDate) {
+    Type("{\"first\":1}");
+    m_pageRecord = "{\"typed just before closing\":1}";
+    m_engine.sink->OnBeforeNavigate("tolv:changed");  // its timer has not fired yet
+    bool destroyed = false;
+    m_view.RequestClose([&] { destroyed = true; });
+    EXPECT_TRUE(destroyed);
+    ASSERT_EQ(Copies().size(), 1u);
+    RecoveryCopy copy;
+    ASSERT_TRUE(RecoveryStore::Read(Copies()[0].string(), copy));
+    EXPECT_EQ(copy.record, m_pageRecord);
+}
+
+}  // namespace
+}  // namespace praxora::testing
