@@ -406,9 +406,14 @@ const HINT_RULES = [
   { id: 'required.interpreter', kind: 'required', section: 'interpreter', source: FORM_INSTRUCTIONS,
     when: (c) => c.value('statement.language') === 'interpreter',
     fields: ['interpreter.familyName', 'interpreter.givenName', 'interpreter.language', 'interpreter.signatureDate'] },
-  // The number only "if applicable": an affidavit or some birth certificates have none.
+  // The number only "if applicable": required for documents that always carry one, not for
+  // an affidavit, a birth certificate or another identification.
   { id: 'required.identification', kind: 'required', section: 'identification', source: FORM_INSTRUCTIONS,
     fields: ['identification.type'] },
+  { id: 'required.identificationNumber', kind: 'required', section: 'identification', source: FORM_INSTRUCTIONS,
+    when: (c) => ['passport', 'driversLicense', 'stateId', 'permanentResidentCard', 'employmentAuthorization']
+      .includes(c.value('identification.type')),
+    fields: ['identification.number'] },
   { id: 'required.identificationOther', kind: 'required', section: 'identification', source: FORM_INSTRUCTIONS,
     when: (c) => c.value('identification.type') === 'otherPhotoId',
     fields: ['identification.typeOther'] },

@@ -64,13 +64,16 @@ function note(text) {
 }
 
 let keyRequest = null;
+// Key releases that reached the page, to know when the engine has delivered all it was sent.
+let keysReleased = 0;
+document.addEventListener('keyup', () => keysReleased++, true);
 
 function pressKeys(text) {
   return new Promise((resolve, reject) => {
-    const request = { text, resolve, taken: false };
+    const request = { text, resolve, taken: false, releasedBefore: keysReleased };
     keyRequest = request;
     setTimeout(() => {
-      if (keyRequest === request) {
+      if (keyRequest === request && !request.taken) {
         keyRequest = null;
         reject(new AssertionFailed('the runner typed no keys'));
       }
@@ -87,8 +90,18 @@ function pageTestPendingKeys() {
 function pageTestKeysDone() {
   const request = keyRequest;
   keyRequest = null;
-  // The engine may still be delivering the last key's events.
-  if (request) setTimeout(request.resolve, 50);
+  if (!request) return;
+  // The engine may still be delivering keys it queued: wait for every key's release (at most
+  // five seconds; the test then sees what arrived).
+  const deadline = Date.now() + 5000;
+  const settle = () => {
+    if (keysReleased - request.releasedBefore >= Array.from(request.text).length || Date.now() > deadline) {
+      setTimeout(request.resolve, 20);
+    } else {
+      setTimeout(settle, 20);
+    }
+  };
+  settle();
 }
 
 function currentPass() {

@@ -735,7 +735,8 @@ test('required fields are listed once their section is started, conditional ones
   eq(required({ 'statement.language': 'english' }), ['required.statement']);
   eq(required({ 'statement.language': 'interpreter' }),
     ['required.interpreter', 'required.statement', 'required.statementInterpreter']);
-  eq(required({ 'identification.type': 'passport' }), [], 'the number only if applicable');
+  eq(required({ 'identification.type': 'passport' }), ['required.identificationNumber'], 'a passport has a number');
+  eq(required({ 'identification.type': 'affidavit' }), [], 'the number only if applicable');
   eq(required({ 'identification.number': 'X1' }), ['required.identification']);
   eq(required({ 'identification.type': 'otherPhotoId' }), ['required.identificationOther']);
   eq(required({ 'identification.type': 'otherPhotoId', 'identification.typeOther': 'Consular card', 'identification.number': '1' }), []);
