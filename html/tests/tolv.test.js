@@ -95,7 +95,7 @@ test('tricky text survives the round trip', (win) => {
   eq(win.collectRecord(), text);
 });
 
-test('opening the typical record is quick', (win) => {
+test('the typical record opens and saves back unchanged; the time it takes is reported', (win) => {
   win.fillTestData();
   const text = win.collectRecord();
   const times = [];
@@ -103,9 +103,20 @@ test('opening the typical record is quick', (win) => {
     const started = win.performance.now();
     win.loadRecord(text);
     times.push(win.performance.now() - started);
+    void win.document.body.offsetHeight;
+  }
+  // And with the layout of the form that follows it.
+  const withLayout = [];
+  for (let run = 0; run < 21; run++) {
+    const started = win.performance.now();
+    win.loadRecord(text);
+    void win.document.body.offsetHeight;
+    withLayout.push(win.performance.now() - started);
   }
   times.sort((a, b) => a - b);
-  note('loadRecord of the test data (' + text.length + ' characters): median ' + times[10].toFixed(1) + ' ms of 21 runs');
+  withLayout.sort((a, b) => a - b);
+  note('loadRecord of the test data (' + text.length + ' characters): median ' + times[10].toFixed(1) + ' ms of 21 runs, '
+    + withLayout[10].toFixed(1) + ' ms with the layout that follows');
   eq(win.collectRecord(), text);
 });
 
