@@ -117,6 +117,7 @@ function readDate(input) {
 }
 
 function writeDate(input, iso) {
-  input.value = displayDate(iso);
-  showDateProblem(input, null);
+  const text = displayDate(iso);
+  if (input.value !== text) input.value = text;
+  if (input.hasAttribute('aria-invalid')) showDateProblem(input, null);
 }

@@ -210,12 +210,14 @@ function readField(field) {
   }
 }
 
+// Setting a control's value costs even when it does not change it, and a load sets every field.
 function writeField(field, value) {
+  const control = field.controls[0];
   switch (field.kind) {
-    case 'checkbox': field.controls[0].checked = value; break;
+    case 'checkbox': control.checked = value; break;
     case 'radio': for (const c of field.controls) c.checked = c.value === value; break;
-    case 'date': writeDate(field.controls[0], value); break;
-    default: field.controls[0].value = value;
+    case 'date': writeDate(control, value); break;
+    default: if (control.value !== value) control.value = value;
   }
 }
 
@@ -223,9 +225,13 @@ function emptyValue(field) {
   return field.kind === 'checkbox' ? false : '';
 }
 
+// The values a choice offers, read once: the page never changes its options.
 function choicesOf(field) {
-  if (field.kind === 'radio') return field.controls.map((c) => c.value);
-  return Array.from(field.controls[0].options, (o) => o.value);
+  if (!field.choices) {
+    field.choices = new Set(field.kind === 'radio' ? field.controls.map((c) => c.value)
+      : Array.from(field.controls[0].options, (o) => o.value));
+  }
+  return field.choices;
 }
 
 function isIsoDate(text) {
@@ -243,7 +249,7 @@ function valueProblem(field, value) {
   if (value === '') return null;
   if (field.kind === 'date') return isIsoDate(value) ? null : 'is not a date (YYYY-MM-DD)';
   if (field.kind === 'select' || field.kind === 'radio') {
-    return choicesOf(field).includes(value) ? null : 'is not one of the choices';
+    return choicesOf(field).has(value) ? null : 'is not one of the choices';
   }
   return null;
 }

@@ -247,6 +247,9 @@ function renderHints() {
 function markRequired(required) {
   for (const field of fields().list) {
     const on = required.has(field.name);
+    // Only where it changes: the marks of most fields stay as they are from one render to the next.
+    if (field.markedRequired === on) continue;
+    field.markedRequired = on;
     for (const control of field.controls) {
       if (on) control.setAttribute('aria-required', 'true');
       else control.removeAttribute('aria-required');
