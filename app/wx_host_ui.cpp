@@ -46,6 +46,20 @@ bool CWxHostUi::AskYesNo(const std::string& question) {
     return dialog.ShowModal() == wxID_YES;
 }
 
+ChangedFileChoice CWxHostUi::AskAboutChangedFile(const std::string& question) {
+    wxMessageDialog dialog(m_frame, wxString::FromUTF8(question), texts::kAppTitle,
+                           wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+    dialog.SetYesNoCancelLabels("&Overwrite", "Save &As...", "Cancel");
+    switch (dialog.ShowModal()) {
+        case wxID_YES:
+            return ChangedFileChoice::Overwrite;
+        case wxID_NO:
+            return ChangedFileChoice::SaveAs;
+        default:
+            return ChangedFileChoice::Cancel;
+    }
+}
+
 void CWxHostUi::CallLater(int delayMs, std::function<void()> task) {
     // A one-shot timer that deletes itself once it has run the task.
     class OneShot : public wxTimer {

@@ -23,6 +23,17 @@ inline constexpr const char* kOpenRecordFailed = "Could not open the selected pa
 inline constexpr const char* kCollectRecordFailed =
     "Could not collect the patient information from the form.";
 inline constexpr const char* kSaveRecordFailed = "Could not save the patient record.";
+inline constexpr const char* kNotARecord =
+    "It is not a patient record that this version of Praxora can read.";
+inline constexpr const char* kNoDataFolder =
+    "There is no folder for Praxora's data: the user account has no home folder.";
+// The %s receives the record file's name.
+inline constexpr const char* kRecordChangedOnDisk =
+    "%s was changed by another program or workstation since it was opened or saved here.";
+inline constexpr const char* kRecordMissingOnDisk =
+    "%s was deleted, moved or renamed since it was opened or saved here.";
+inline constexpr const char* kChangedFileChoices =
+    "Overwrite it with this form, save this form under another name, or cancel?";
 inline constexpr const char* kSaveDefaultsFailed = "Could not save the Civil Surgeon defaults.";
 inline constexpr const char* kReplaceDefaultsWithBlank =
     "The civil surgeon section of the form is empty.\n\nReplace the saved clinic defaults with "

@@ -11,6 +11,9 @@ namespace praxora {
 // What the view needs of the windows around it: message boxes, file choosers, the
 // title, the About box, the print preview and closing. The real one is made of
 // wxWidgets windows owned by the main frame; tests use a recording fake.
+// The answers to a record file that changed on disk since it was read or written.
+enum class ChangedFileChoice { Overwrite, SaveAs, Cancel };
+
 class IHostUi {
 public:
     virtual ~IHostUi() = default;
@@ -23,6 +26,9 @@ public:
 
     // A modal question with Yes and No (the default); true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
+
+    // A modal question with "Overwrite", "Save As..." and "Cancel" (the default).
+    virtual ChangedFileChoice AskAboutChangedFile(const std::string& question) = 0;
 
     // Runs the task on the UI thread once, after about delayMs, from the event loop.
     virtual void CallLater(int delayMs, std::function<void()> task) = 0;

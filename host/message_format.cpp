@@ -26,4 +26,18 @@ std::string FormatMessageText(const std::string& format,
     return message;
 }
 
+std::string MessageWithCause(const std::string& fixed, const std::string& path,
+                             const std::string& cause) {
+    std::string message = fixed;
+    if (!path.empty() || !cause.empty()) {
+        message += "\n";
+    }
+    for (const std::string* line : {&path, &cause}) {
+        if (!line->empty()) {
+            message += "\n" + *line;
+        }
+    }
+    return message;
+}
+
 }  // namespace praxora

@@ -14,4 +14,10 @@ inline std::string FormatMessageText(const std::string& format, const std::strin
     return FormatMessageText(format, {argument});
 }
 
+// A failure's fixed first line, then the file it concerns and why, each on its own line
+// ("Could not save the patient record." / the path / "The disk is full."). An empty
+// path or cause is left out.
+std::string MessageWithCause(const std::string& fixed, const std::string& path,
+                             const std::string& cause);
+
 }  // namespace praxora

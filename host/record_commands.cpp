@@ -1,12 +1,26 @@
 // The patient record commands of the view: New, Open, Save and Save As.
 #include "host/host_texts.h"
+#include "host/message_format.h"
 #include "host/page_contract.h"
 #include "host/tolv_view.h"
 #include "host/window_title.h"
 #include "storage/data_folders.h"
+#include "storage/file_identity.h"
+#include "storage/paths.h"
 #include "storage/utf8_text_file.h"
 
 namespace praxora {
+
+namespace {
+
+std::string ChangedFileQuestion(const std::string& path, FileChange change) {
+    const std::string name = FileNameOf(path);
+    const std::string what =
+        change == FileChange::Missing ? texts::kRecordMissingOnDisk : texts::kRecordChangedOnDisk;
+    return FormatMessageText(what, {name}) + "\n\n" + path + "\n\n" + texts::kChangedFileChoices;
+}
+
+}  // namespace
 
 std::optional<std::string> CTolvView::ChooseRecordFile(FileDialogRequest::Kind kind) {
     const bool opening = kind == FileDialogRequest::Kind::Open;
@@ -33,6 +47,7 @@ void CTolvView::NewRecord() {
     page::NewRecord(*this);
     SetCopyAside();
     m_strCurrentPath.clear();
+    m_recordIdentity = FileIdentity{};
     ApplySurgeonDefaults(false);
     UpdateTitle();
     OfferNextRecoveryCopy();
@@ -46,8 +61,10 @@ void CTolvView::OpenRecord() {
 
 bool CTolvView::OpenRecordFile(const std::string& path) {
     std::string text;
-    if (!ReadUtf8TextFile(path, text)) {
-        m_ui.ShowError(texts::kOpenRecordFailed);
+    FileIdentity identity;
+    const FileCause cause = ReadUtf8TextFileWithCause(path, text, &identity);
+    if (cause != FileCause::None) {
+        m_ui.ShowError(MessageWithCause(texts::kOpenRecordFailed, path, FileCauseSentence(cause)));
         return false;
     }
     // A failed write leaves the previous text in the buffer (after a Save, the last
@@ -55,12 +72,17 @@ bool CTolvView::OpenRecordFile(const std::string& path) {
     // A text the page refuses is not bound either: a later Save would otherwise
     // overwrite a file that was picked by mistake.
     BringCopyUpToDate();
-    if (!SetNativeBuffer(text) || !page::LoadRecordFromBuffer(*this)) {
+    if (!SetNativeBuffer(text)) {
         m_ui.ShowError(texts::kOpenRecordFailed);
+        return false;
+    }
+    if (!page::LoadRecordFromBuffer(*this)) {
+        m_ui.ShowError(MessageWithCause(texts::kOpenRecordFailed, path, texts::kNotARecord));
         return false;
     }
     SetCopyAside();
     m_strCurrentPath = path;
+    m_recordIdentity = identity;
     UpdateTitle();
     page::ShowToast(*this, page::Toast::RecordOpened);
     OfferNextRecoveryCopy();
@@ -81,6 +103,18 @@ void CTolvView::SaveRecord(bool bSaveAs) {
         KeepRecoveryText(text);
     }
     std::string target = m_strCurrentPath;
+    // The bound file changed on disk since it was read or written here (another
+    // workstation, another program): never overwritten without asking.
+    if (!bSaveAs && !target.empty()) {
+        const FileChange change = CheckFileIdentity(target, m_recordIdentity);
+        if (change != FileChange::Unchanged) {
+            const auto choice = m_ui.AskAboutChangedFile(ChangedFileQuestion(target, change));
+            if (choice == ChangedFileChoice::Cancel) {
+                return;
+            }
+            bSaveAs = choice == ChangedFileChoice::SaveAs;
+        }
+    }
     if (bSaveAs || target.empty()) {
         const auto chosen = ChooseRecordFile(FileDialogRequest::Kind::Save);
         if (!chosen) {
@@ -88,11 +122,15 @@ void CTolvView::SaveRecord(bool bSaveAs) {
         }
         target = *chosen;
     }
-    if (!WriteUtf8TextFile(target, text)) {
-        m_ui.ShowError(texts::kSaveRecordFailed);
+    FileIdentity written;
+    const FileCause cause = WriteUtf8TextFileWithCause(target, text, &written);
+    if (cause != FileCause::None) {
+        m_ui.ShowError(
+            MessageWithCause(texts::kSaveRecordFailed, target, FileCauseSentence(cause)));
         return;
     }
     m_strCurrentPath = target;
+    m_recordIdentity = written;
     FormSaved();
     UpdateTitle();
     page::ShowToast(*this, page::Toast::RecordSaved);

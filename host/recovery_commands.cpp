@@ -158,6 +158,8 @@ void CTolvView::RestoreRecoveryCopy() {
     m_unsavedChanges = true;
     m_changedAtMs = copy.changedAtMs;
     m_strCurrentPath = copy.boundPath;
+    // What the file held when the copy was made is not known: a Save asks first.
+    m_recordIdentity = FileIdentity{};
     UpdateTitle();
     OfferNextRecoveryCopy();
 }

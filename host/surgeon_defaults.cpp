@@ -1,5 +1,6 @@
 // The civil surgeon's clinic defaults: saved from the form, applied to it.
 #include "host/host_texts.h"
+#include "host/message_format.h"
 #include "host/page_contract.h"
 #include "host/tolv_view.h"
 #include "storage/data_folders.h"
@@ -19,12 +20,18 @@ void CTolvView::SaveSurgeonDefaults() {
     // An empty civil surgeon section (a new form, a slip) would wipe the saved details
     // of every later patient: only when the user says so.
     const std::string path = GetDefaultsFilePath();
+    if (path.empty()) {
+        m_ui.ShowError(MessageWithCause(texts::kSaveDefaultsFailed, "", texts::kNoDataFolder));
+        return;
+    }
     if (PathExists(path) && !page::CheckSurgeonDetailsEntered(*this) &&
         !m_ui.AskYesNo(texts::kReplaceDefaultsWithBlank)) {
         return;
     }
-    if (!WriteUtf8TextFile(path, text)) {
-        m_ui.ShowError(texts::kSaveDefaultsFailed);
+    const FileCause cause = WriteUtf8TextFileWithCause(path, text);
+    if (cause != FileCause::None) {
+        m_ui.ShowError(
+            MessageWithCause(texts::kSaveDefaultsFailed, path, FileCauseSentence(cause)));
         return;
     }
     page::ShowToast(*this, page::Toast::DefaultsSaved);

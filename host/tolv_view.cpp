@@ -153,6 +153,7 @@ void CTolvView::FillTestData() {
     // and what it held is kept as a recovery copy.
     BringCopyUpToDate();
     m_strCurrentPath.clear();
+    m_recordIdentity = FileIdentity{};
     UpdateTitle();
     page::FillTestData(*this);
     SetCopyAside();
@@ -253,6 +254,7 @@ void CTolvView::OnPageProcessEnded() {
         m_pendingOpenPath = m_strCurrentPath;
     }
     m_strCurrentPath.clear();
+    m_recordIdentity = FileIdentity{};
     UpdateTitle();
     m_queue.Hold();
     // The page was there a moment ago: load it again, which starts a new page process.

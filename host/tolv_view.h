@@ -13,6 +13,7 @@
 #include "host/form_engine.h"
 #include "host/host_ui.h"
 #include "host/script_bridge.h"
+#include "storage/file_identity.h"
 
 namespace praxora {
 
@@ -132,6 +133,10 @@ private:
 
     // Full path of the record file the form shows; empty while it has none.
     std::string m_strCurrentPath;
+
+    // The bound file as it was last read or written here; a Save over it checks first
+    // that nobody changed it since.
+    FileIdentity m_recordIdentity;
 
     // A file to open after the page's next completed load; empty when none.
     std::string m_pendingOpenPath;

@@ -22,6 +22,8 @@ public:
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answerYes = false;
+    std::vector<std::string> changedFileQuestions;
+    ChangedFileChoice changedFileAnswer = ChangedFileChoice::Cancel;
     // Tasks asked to run later, with their delay; RunLaterTasks runs them.
     std::vector<std::pair<int, std::function<void()>>> laterTasks;
     int aboutBoxes = 0;
@@ -37,6 +39,10 @@ public:
     bool AskYesNo(const std::string& question) override {
         questions.push_back(question);
         return answerYes;
+    }
+    ChangedFileChoice AskAboutChangedFile(const std::string& question) override {
+        changedFileQuestions.push_back(question);
+        return changedFileAnswer;
     }
     void CallLater(int delayMs, std::function<void()> task) override {
         laterTasks.emplace_back(delayMs, std::move(task));

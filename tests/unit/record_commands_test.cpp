@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "storage/file_cause.h"
 #include "tests/unit/view_fixture.h"
 
 namespace praxora::testing {
@@ -51,6 +53,8 @@ TEST_P(SaveRecordTest, FollowsTheStateTable) {
     if (c.dialog == SaveCase::Confirm) {
         AnswerFile(chosen);
     }
+    // A bound file made into a folder counts as replaced on disk: go ahead regardless.
+    m_ui.changedFileAnswer = ChangedFileChoice::Overwrite;
     m_engine.buffer = "stale text from an earlier operation";
     if (c.fault == SaveCase::CollectFails) {
         m_engine.failingScripts.push_back(kCollectRecord);
@@ -71,7 +75,15 @@ TEST_P(SaveRecordTest, FollowsTheStateTable) {
     if (std::string(c.error).empty()) {
         EXPECT_TRUE(m_ui.errors.empty());
     } else {
-        EXPECT_EQ(m_ui.errors, std::vector<std::string>{c.error});
+        // The fixed text first; a failed write goes on to name the file and why.
+        ASSERT_EQ(m_ui.errors.size(), 1u);
+        EXPECT_EQ(m_ui.errors[0].substr(0, m_ui.errors[0].find('\n')), c.error);
+        if (c.fault == SaveCase::WriteFails) {
+            EXPECT_NE(m_ui.errors[0].find((c.bound ? bound : chosen).string()), std::string::npos);
+            EXPECT_NE(m_ui.errors[0].find(FileCauseSentence(FileCause::NotRegularFile)),
+                      std::string::npos)
+                << m_ui.errors[0];
+        }
     }
     const std::string boundAfter = c.boundAfter;
     if (boundAfter.empty()) {
@@ -170,6 +182,92 @@ INSTANTIATE_TEST_SUITE_P(Names, SavedNameTest,
                                            ExtensionCase{"visit.json", 0, "visit.json"},
                                            ExtensionCase{"visit.txt", 1, "visit.txt"}));
 
+// --- Changed on disk since it was read -----------------------------------------------
+
+struct ChangedCase {
+    const char* name;
+    enum { Untouched, Changed, Replaced, Deleted } onDisk;
+    ChangedFileChoice answer;
+    // Expected.
+    bool asked;
+    const char* boundFileHolds;  // "ours", "theirs" or "nothing"
+    bool savedElsewhere;
+};
+
+class ChangedOnDiskTest : public RecordCommandsTest,
+                          public ::testing::WithParamInterface<ChangedCase> {};
+
+TEST_P(ChangedOnDiskTest, ASaveOverAFileChangedElsewhereAsksFirst) {
+    const ChangedCase& c = GetParam();
+    const fs::path bound = m_root / "shared.tolv";
+    WriteBytes(bound, kBom + "as opened");
+    AnswerFile(bound);
+    m_view.OpenRecord();
+    ASSERT_EQ(m_view.CurrentPath(), bound.string());
+    // Another workstation meanwhile.
+    switch (c.onDisk) {
+        case ChangedCase::Untouched:
+            break;
+        case ChangedCase::Changed:
+            std::ofstream(bound, std::ios::app) << " and edited elsewhere";
+            break;
+        case ChangedCase::Replaced:
+            WriteBytes(m_root / "theirs.tmp", kBom + "theirs");
+            fs::rename(m_root / "theirs.tmp", bound);
+            break;
+        case ChangedCase::Deleted:
+            fs::remove(bound);
+            break;
+    }
+    const std::string before = fs::exists(bound) ? ReadBytes(bound) : "";
+    m_ui.changedFileAnswer = c.answer;
+    const fs::path elsewhere = m_root / "mine.tolv";
+    AnswerFile(elsewhere);
+
+    m_view.SaveRecord(false);
+
+    EXPECT_EQ(m_ui.changedFileQuestions.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+        EXPECT_NE(m_ui.changedFileQuestions[0].find("shared.tolv"), std::string::npos);
+    }
+    const std::string holds = c.boundFileHolds;
+    if (holds == "ours") {
+        EXPECT_EQ(ReadBytes(bound), kBom + m_pageRecord);
+    } else if (holds == "theirs") {
+        EXPECT_EQ(ReadBytes(bound), before);
+    } else {
+        EXPECT_FALSE(fs::exists(bound));
+    }
+    EXPECT_EQ(fs::exists(elsewhere), c.savedElsewhere);
+    EXPECT_TRUE(m_ui.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedOnDiskTest,
+    ::testing::Values(ChangedCase{"UntouchedSavesWithoutAsking", ChangedCase::Untouched,
+                                  ChangedFileChoice::Cancel, false, "ours", false},
+                      ChangedCase{"ChangedCancelKeepsTheirs", ChangedCase::Changed,
+                                  ChangedFileChoice::Cancel, true, "theirs", false},
+                      ChangedCase{"ChangedOverwrite", ChangedCase::Changed,
+                                  ChangedFileChoice::Overwrite, true, "ours", false},
+                      ChangedCase{"ReplacedSaveAsKeepsTheirs", ChangedCase::Replaced,
+                                  ChangedFileChoice::SaveAs, true, "theirs", true},
+                      ChangedCase{"DeletedCancelCreatesNothing", ChangedCase::Deleted,
+                                  ChangedFileChoice::Cancel, true, "nothing", false},
+                      ChangedCase{"DeletedOverwriteWritesItAgain", ChangedCase::Deleted,
+                                  ChangedFileChoice::Overwrite, true, "ours", false}),
+    NamedCase());
+
+TEST_F(RecordCommandsTest, OursAfterASaveIsNotAChangeOnDisk) {
+    const fs::path file = m_root / "own.tolv";
+    AnswerFile(file);
+    m_view.SaveRecord(false);
+    m_view.SaveRecord(false);
+    m_view.SaveRecord(false);
+    EXPECT_TRUE(m_ui.changedFileQuestions.empty());
+    EXPECT_TRUE(m_ui.errors.empty());
+}
+
 // --- Open --------------------------------------------------------------------------
 
 struct OpenCase {
@@ -246,7 +344,24 @@ TEST_P(OpenRecordTest, BindsOnlyWhatWasReadAndLoaded) {
         const bool refusedByPage = c.file == OpenCase::PageRefuses;
         EXPECT_EQ(m_ui.errors.size(), c.file == OpenCase::Cancel ? 0u : 1u);
         if (!m_ui.errors.empty()) {
-            EXPECT_EQ(m_ui.errors[0], "Could not open the selected patient record.");
+            // The fixed text, the file, and why: the user can tell a wrong pick from a
+            // damaged record.
+            std::string cause;
+            switch (c.file) {
+                case OpenCase::Missing:
+                    cause = FileCauseSentence(FileCause::Missing);
+                    break;
+                case OpenCase::Folder:
+                    cause = FileCauseSentence(FileCause::NotRegularFile);
+                    break;
+                case OpenCase::Oversized:
+                    cause = FileCauseSentence(FileCause::TooLarge);
+                    break;
+                default:
+                    cause = "It is not a patient record that this version of Praxora can read.";
+            }
+            EXPECT_EQ(m_ui.errors[0], "Could not open the selected patient record.\n\n" +
+                                          file.string() + "\n" + cause);
         }
         // The form is touched only when the file could be read.
         EXPECT_EQ(!m_engine.calls.empty(), refusedByPage);

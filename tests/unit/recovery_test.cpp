@@ -122,7 +122,10 @@ TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
     EXPECT_EQ(m_ui.titles.back(), "Praxora - visit-0412.tolv");
     EXPECT_TRUE(m_view.HasUnsavedChanges());
     EXPECT_EQ(Copies().size(), 1u) << "kept until the restored form is saved";
+    // What the file held when the copy was made is unknown: the Save asks first.
+    m_ui.changedFileAnswer = ChangedFileChoice::Overwrite;
     m_view.SaveRecord(false);
+    EXPECT_EQ(m_ui.changedFileQuestions.size(), 1u);
     EXPECT_TRUE(Copies().empty());
     EXPECT_EQ(ReadBytes(patient), kBom + m_pageRecord);
 }

@@ -114,7 +114,8 @@ TEST_P(SaveDefaultsFailureTest, ShowsTheMessageAndKeepsTheEarlierDefaults) {
             break;
     }
     m_view.SaveSurgeonDefaults();
-    EXPECT_EQ(m_ui.errors, std::vector<std::string>{kSaveFailed});
+    ASSERT_EQ(m_ui.errors.size(), 1u);
+    EXPECT_EQ(m_ui.errors[0].substr(0, m_ui.errors[0].find('\n')), kSaveFailed);
     EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kDefaultsSaved), 0);
     if (GetParam().fault != SaveFault::WriteFails) {
         EXPECT_EQ(ReadBytes(DefaultsFile()), kBom + "earlier");
