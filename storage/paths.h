@@ -10,16 +10,18 @@ namespace praxora {
 // The character between a path's components; the per-OS file defines it.
 extern const char kPathSeparator;
 
-// How many characters at the start of the path are its root: "/" here; "C:\\", "C:" or
-// "\\\\server\\share\\" on Windows; 0 for a relative path. The per-OS file defines it.
+// How many characters at the start of the path are its root: "/" on POSIX systems;
+// "C:\" (or "C:") and "\\server\share\" on Windows; 0 for a relative path. The per-OS
+// file defines it.
 std::size_t RootLength(const std::string& path);
 
 // Full path of the running executable; empty when the system cannot tell.
 std::string GetExecutablePath();
 
 // The path without its last component; empty when there is no component to remove (a
-// bare name, or a root such as "/", "C:\\" or "\\\\server\\share\\"). A file in a root gives
-// the root: "/praxora" gives "/", "C:\\praxora.exe" gives "C:\\".
+// bare name, or a root such as "/", "C:\" or "\\server\share\"). A file in a root gives
+// the root: "/praxora" gives "/", "C:\praxora.exe" gives "C:\" (not "C:", which would
+// be drive C's current folder).
 std::string RemoveLastComponent(const std::string& path);
 
 // The last component of a path (a file's name with its extension).
@@ -44,7 +46,7 @@ std::string FileUrlFromPath(const std::string& path);
 std::string PathFromFileUrl(const std::string& url);
 
 // True when the path names a regular file that this user can open for reading.
-// Never blocks, also when the path names a FIFO or a device.
+// Never blocks, also when the path names a pipe or a device.
 bool CanReadRegularFile(const std::string& path);
 
 }  // namespace praxora

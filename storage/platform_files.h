@@ -15,8 +15,9 @@ struct ByteRun {
     std::size_t size;
 };
 
-// Where the new content waits for the rename. Automatic uses an unnamed file where the
-// file system allows one and a short named file elsewhere; Named always uses the latter.
+// Where the new content waits until it takes the target's name. Automatic lets the
+// system's file choose (an unnamed file where the file system has them); Named always
+// uses a short named file beside the target.
 enum class StagingFile { Automatic, Named };
 
 // Name prefix of the named temporary files. A crash can leave one behind; the next
@@ -24,17 +25,16 @@ enum class StagingFile { Automatic, Named };
 inline constexpr char kTempNamePrefix[] = ".praxora-";
 
 // Writes the runs, one after another, to a new file beside the target, flushes it to
-// disk, closes it and renames it over the target; then flushes the folder where the file
-// system can. On any failure the new file is removed at once and the target is as it
-// was. The new file is private to the user until it holds the whole content; then it
-// takes the replaced file's mode, access list and user.* extended attributes (and its
-// owner and group where the process may set them) right before the rename. A mode the
-// file system cannot set is no failure; an access list or attribute that cannot be
-// carried is (AttributesNotKept), so a save never gives access to anyone new. A symbolic
-// link is followed: what it points to is replaced and the link stays. An existing target
-// that is not a regular file, or that the user may not write, is refused; a file with
-// no write bit at all is refused for root too. When written is given and the save
-// succeeds, it receives the identity of the new file.
+// disk and puts it in the target's place in one step, so the target is always either
+// the old or the new content. On any failure the new file is removed at once and the
+// target is as it was. The new file is private to the user until it holds the whole
+// content; then it takes the replaced file's access (its permissions and access list)
+// and attributes. What cannot be carried of the access fails the save
+// (AttributesNotKept), so a save never gives access to anyone new. A link is followed:
+// what it points to is replaced and the link stays. An existing target that is not a
+// regular file, that the user may not write, or that the user marked read-only is
+// refused. When written is given and the save succeeds, it receives the identity of the
+// new file. What each system carries and how is said in its file.
 FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count,
                                 StagingFile staging = StagingFile::Automatic,
                                 FileIdentity* written = nullptr);
@@ -51,7 +51,8 @@ public:
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    // Opens the file; a folder, FIFO, socket or device is refused, without blocking.
+    // Opens the file; a folder, pipe, socket or device is refused, without blocking. While
+    // it is open others may read the file but not write it, where the system can say so.
     FileCause Open(const std::string& path);
 
     // The open file's identity now, without its hash; false when it cannot be told.

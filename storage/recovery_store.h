@@ -16,7 +16,8 @@ struct RecoveryCopy {
     std::string record;
 };
 
-// The private folder of recovery copies, "<data folder>/Recovery" (0700; each copy 0600).
+// The private folder of recovery copies, "<data folder>/Recovery"; it and each copy are
+// readable by the user only.
 // Every running program takes a lock of its own there; its copies carry its id in their
 // names, so a copy whose owner still runs is never offered to another one. A copy whose
 // owner ended (exit, crash, kill, power cut) is adopted: renamed into the adopter's

@@ -4,10 +4,10 @@
 
 namespace praxora {
 
-// A private folder (mode 0700) for files that one operation needs and nobody may keep,
-// such as the PDF a print preview shows. It sits in the user's runtime folder when the
-// system has one, else in the temporary folder, and is removed with its files when the
-// object goes. Path() is empty when the folder could not be made.
+// A folder private to the user for files that one operation needs and nobody may keep,
+// such as the PDF a print preview shows. It sits in the user's runtime or temporary
+// folder (the per-OS file says which) and is removed with its files when the object
+// goes. Path() is empty when the folder could not be made.
 class ScratchFolder {
 public:
     ScratchFolder();

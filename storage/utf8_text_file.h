@@ -16,11 +16,10 @@ inline constexpr std::size_t kMaxUtf8TextFileSize = std::size_t{16} * 1024 * 102
 
 // Stores the mark and the text. Malformed UTF-8 in the text is written as U+FFFD; a NUL
 // byte is written as it is. The target is replaced atomically: after false the earlier
-// file is untouched. A new file is private to the user; a replaced one keeps its
-// permissions, access list and user.* extended attributes (and owner, where the process
-// may set it), and is not replaced when the list or attributes cannot be kept; a
-// symbolic link keeps pointing at the replaced file. A file the user may not write, or
-// one with no write bit at all, is not replaced.
+// file is untouched. A new file is private to the user; a replaced one keeps who may
+// read it and its attributes (platform_files.h), and is not replaced when they cannot
+// be kept; a link keeps pointing at the replaced file. A file the user may not write,
+// or one the user marked read-only, is not replaced.
 bool WriteUtf8TextFile(const std::string& path, const std::string& text) noexcept;
 
 // WriteUtf8TextFile that tells why it failed (FileCause::None on success) and, when
@@ -36,7 +35,7 @@ void PrepareProcessForFileWrites() noexcept;
 
 // Loads a regular file of at most kMaxUtf8TextFileSize bytes into text, without one
 // leading mark. Each malformed sequence becomes U+FFFD; NUL bytes stay. Anything other
-// than a regular file (folder, FIFO, socket, device) is refused without blocking. The
+// than a regular file (folder, pipe, socket, device) is refused without blocking. The
 // text is emptied first, so it is empty after false.
 bool ReadUtf8TextFile(const std::string& path, std::string& text) noexcept;
 

@@ -102,8 +102,8 @@ int main() {
     const std::string crowded = Join(folder, "crowded");
     std::filesystem::create_directory(std::filesystem::u8path(crowded));
     for (int i = 0; i < kNeighbours; ++i) {
-        std::ofstream(std::filesystem::u8path(
-            Join(crowded, "patient-" + std::to_string(i) + ".tolv")))
+        std::ofstream(
+            std::filesystem::u8path(Join(crowded, "patient-" + std::to_string(i) + ".tolv")))
             << kMark;
     }
     const std::string small_text(kSmall, 'a');

@@ -63,18 +63,18 @@ bool GiveSharedAccess(const std::string& path) {
                                          255, 2,   0,   6,   0,   254, 255, 0,   0,   4,   0,
                                          0,   0,   255, 255, 255, 255, 16,  0,   6,   0,   255,
                                          255, 255, 255, 32,  0,   0,   0,   255, 255, 255, 255};
-    return setxattr(path.c_str(), "system.posix_acl_access", access_list, sizeof access_list,
-                    0) == 0 &&
+    return setxattr(path.c_str(), "system.posix_acl_access", access_list, sizeof access_list, 0) ==
+               0 &&
            setxattr(path.c_str(), "user.praxora.bench", "x", 1, 0) == 0;
 }
 
 // Read the list and every attribute, clear an inherited list, fstat.
 std::function<void()> AccessReadsOfASave(const std::string& path) {
-    auto probe = std::shared_ptr<int>(new int(open(path.c_str(), O_RDONLY | O_CLOEXEC)),
-                                      [](const int* fd) {
-                                          close(*fd);
-                                          delete fd;
-                                      });
+    auto probe =
+        std::shared_ptr<int>(new int(open(path.c_str(), O_RDONLY | O_CLOEXEC)), [](const int* fd) {
+            close(*fd);
+            delete fd;
+        });
     return [path, probe] {
         char value[256];
         char names[256];

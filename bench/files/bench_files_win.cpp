@@ -80,10 +80,10 @@ bool GiveSharedAccess(const std::string& path) {
     PACL dacl = nullptr;
     GetSecurityDescriptorDacl(shared, &present, &dacl, &defaulted);
     std::wstring wide = Wide(path);
-    const bool set = SetNamedSecurityInfoW(&wide[0], SE_FILE_OBJECT,
-                                           DACL_SECURITY_INFORMATION |
-                                               PROTECTED_DACL_SECURITY_INFORMATION,
-                                           nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    const bool set =
+        SetNamedSecurityInfoW(&wide[0], SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
     LocalFree(shared);
     return set;
 }
@@ -93,9 +93,8 @@ std::function<void()> AccessReadsOfASave(const std::string& path) {
     return [wide = Wide(path)] {
         PACL dacl = nullptr;
         PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                  nullptr, nullptr, &dacl, nullptr, &descriptor) ==
-            ERROR_SUCCESS) {
+        if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &dacl, nullptr, &descriptor) == ERROR_SUCCESS) {
             LocalFree(descriptor);
         }
         GetFileAttributesW(wide.c_str());

@@ -1,4 +1,13 @@
 // POSIX side of the text files: atomic replacement and non-blocking reads.
+//
+// A save writes an unnamed file (O_TMPFILE) where the file system allows one, else a
+// short named one, flushes it, gives it a name and renames it over the target, then
+// flushes the folder where the file system can. Right before the rename the new file
+// takes the replaced file's mode, POSIX access list and user.* extended attributes, and
+// its owner and group where the process may set them; a mode the file system cannot set
+// is no failure. A file with no write bit at all is refused for root too: a user who
+// marked the record read-only meant it. Reads open with O_NONBLOCK, so a FIFO or device
+// never blocks; POSIX has no share modes, so others may always open the file.
 #include "storage/paths.h"
 #include "storage/platform_files.h"
 #include "storage/posix/file_calls.h"

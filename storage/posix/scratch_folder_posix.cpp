@@ -1,3 +1,5 @@
+// POSIX side of the scratch folder: mode 0700, in $XDG_RUNTIME_DIR when there is one,
+// else in $TMPDIR or /tmp.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,13 @@
 // Windows side of the text files: atomic replacement with ReplaceFileW and reads that
 // let others read but not write while the file is open.
+//
+// A save writes a named temporary file beside the target (private to the user, no
+// sharing), flushes it with FlushFileBuffers, gives it the replaced file's access list
+// and its hidden, system, archive and not-indexed attributes, and puts it in place with
+// ReplaceFileW; a new record takes its name with MoveFileExW and write-through. The
+// read-only attribute refuses a save, and so does a file another program has open for
+// writing (InUse). Reads share reading only, and accept disk files only (not CON, NUL,
+// pipes).
 #include "storage/paths.h"
 #include "storage/platform_files.h"
 #include "storage/utf8_text_file.h"

@@ -27,7 +27,6 @@
 #include <tuple>
 #include <vector>
 
-using praxora::kMaxUtf8TextFileSize;
 using praxora::PrepareProcessForFileWrites;
 using praxora::ReadUtf8TextFile;
 using praxora::WriteUtf8TextFile;
