@@ -85,7 +85,7 @@ protected:
         EXPECT_TRUE(writer.View().RunScript("fillTestData();"));
         writer.SetField("applicant.familyName", "Zoë Ünal");
         writer.SetField("surgeon.familyName", "Ada");
-        const fs::path record = m_home.Root() / "Nguyen Thi Lan.tolv";
+        fs::path record = m_home.Root() / "Nguyen Thi Lan.tolv";
         writer.AnswerFile(record);
         writer.View().SaveRecord(false);
         writer.SetField("surgeon.familyName", "Zed");
