@@ -105,13 +105,14 @@ void CWxHostUi::ShowAboutBox() {
     praxora::ShowAboutBox(m_frame);
 }
 
-void CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) {
+bool CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) {
     auto document = OpenPdfDocument(pdfPath);
-    if (!document) {
-        return;
+    if (!document || document->PageCount() == 0) {
+        return false;
     }
     CPrintPreviewDialog dialog(m_frame, std::move(document), print);
     dialog.ShowModal();
+    return true;
 }
 
 void CWxHostUi::RequestClose() {

@@ -29,7 +29,9 @@ public:
     BufferAccess ReadBuffer(std::string& text) override {
         return Timed(bufferMs, [&] { return m_engine.ReadBuffer(text); });
     }
-    void PrintWithDialog() override { m_engine.PrintWithDialog(); }
+    void PrintWithDialog(const PrintFileProposal& proposal) override {
+        m_engine.PrintWithDialog(proposal);
+    }
     bool PrintToPdf(const std::string& path) override { return m_engine.PrintToPdf(path); }
 
 private:

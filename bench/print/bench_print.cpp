@@ -31,10 +31,10 @@ public:
     std::vector<double> pageDrawMs;
     int pages = 0;
 
-    void ShowPrintPreview(const std::string& pdfPath, const std::function<void()>&) override {
+    bool ShowPrintPreview(const std::string& pdfPath, const std::function<void()>&) override {
         auto document = OpenPdfDocument(pdfPath);
         if (!document) {
-            return;
+            return false;
         }
         bool drawn = false;
         auto* dialog = new CPrintPreviewDialog(owner, std::move(document), {});
@@ -56,6 +56,7 @@ public:
             const wxBitmap bitmap = again->RenderPage(page, scale);
             pageDrawMs.push_back(Milliseconds(Clock::now() - start));
         }
+        return true;
     }
 };
 

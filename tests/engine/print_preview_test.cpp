@@ -1,12 +1,17 @@
 // The preview of the real page: the engine's PDF holds the packet as it prints, the
 // preview window pages through it, and nothing of it is left afterwards.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <poppler.h>
 
+#include <clocale>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/preview/print_preview_dialog.h"
+#include "host/webkitgtk/webkit_printing.h"
 #include "tests/engine/form_window_fixture.h"
 
 namespace praxora::testing {
@@ -85,6 +90,168 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
     ASSERT_TRUE(paged);
     EXPECT_FALSE(fs::exists(pdfPath));
     EXPECT_FALSE(fs::exists(fs::path(pdfPath).parent_path()));
+}
+
+// The locale the desktop gives, for one test; skipped where it is not installed.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) : m_earlier(std::setlocale(LC_ALL, nullptr)) {
+        m_active = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, m_earlier.c_str()); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_earlier;
+    bool m_active = false;
+};
+
+// The file printer's name is translated; the PDF of the preview must not depend on it.
+TEST_F(PrintPreviewTest, PreviewPdfIsMadeUnderAGermanDesktop) {
+    const ScopedLocale german("de_DE.UTF-8");
+    if (!german.Active()) {
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/bootstrap makes it)";
+    }
+    const std::string printer = FilePrinterName();
+    ASSERT_FALSE(printer.empty());
+    EXPECT_NE(printer, "Print to File") << "the toolkit's texts were not translated";
+
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    PdfFacts pdf;
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+        pdf = ReadPdf(path);
+    };
+    View().PrintPreview();
+    EXPECT_TRUE(m_ui.errors.empty());
+    EXPECT_GE(pdf.pages, 2);
+    EXPECT_NE(pdf.text.find("TESTPATIENT"), std::string::npos);
+}
+
+// Nothing of the preview in the desktop's recent documents: the toolkit records every
+// file printed, and the preview's PDF is private.
+TEST_F(PrintPreviewTest, PreviewPdfStaysOutOfTheRecentDocuments) {
+    std::string uri;
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+        gchar* text = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        uri = text;
+        g_free(text);
+    };
+    View().PrintPreview();
+    ASSERT_FALSE(uri.empty());
+    // The toolkit adds the entry a moment after the job, and announces it within 250 ms.
+    RunLoopFor(800ms);
+    EXPECT_FALSE(gtk_recent_manager_has_item(gtk_recent_manager_get_default(), uri.c_str()));
+}
+
+// The print dialog, answered with Cancel once the file printer is chosen in it, as a
+// user would choose it; what it then proposed for the file.
+struct DialogAnswer {
+    bool answered = false;
+    int looks = 0;
+    std::string outputUri;
+};
+
+void FindTreeViews(GtkWidget* widget, gpointer found) {
+    if (GTK_IS_TREE_VIEW(widget)) {
+        static_cast<std::vector<GtkTreeView*>*>(found)->push_back(GTK_TREE_VIEW(widget));
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), FindTreeViews, found);
+    }
+}
+
+// Selects the row of the printer list that holds the file printer.
+void ChooseFilePrinter(GtkPrintUnixDialog* dialog) {
+    std::vector<GtkTreeView*> views;
+    FindTreeViews(GTK_WIDGET(dialog), &views);
+    const std::string wanted = FilePrinterName();
+    for (GtkTreeView* view : views) {
+        GtkTreeModel* model = gtk_tree_view_get_model(view);
+        GtkTreeIter row;
+        for (bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &row); more;
+             more = gtk_tree_model_iter_next(model, &row)) {
+            for (int column = 0; column < gtk_tree_model_get_n_columns(model); ++column) {
+                if (!g_type_is_a(gtk_tree_model_get_column_type(model, column), G_TYPE_OBJECT)) {
+                    continue;
+                }
+                GObject* object = nullptr;
+                gtk_tree_model_get(model, &row, column, &object, -1);
+                GtkPrinter* printer = nullptr;
+                if (object != nullptr && GTK_IS_PRINTER(object)) {
+                    printer = GTK_PRINTER(object);
+                } else if (object != nullptr) {
+                    g_object_unref(object);
+                }
+                const bool match = printer != nullptr && wanted == gtk_printer_get_name(printer);
+                if (printer != nullptr) {
+                    g_object_unref(printer);
+                }
+                if (match) {
+                    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &row);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+gboolean AnswerPrintDialog(gpointer data) {
+    auto* answer = static_cast<DialogAnswer*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        if (!GTK_IS_PRINT_UNIX_DIALOG(item->data) ||
+            !gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+            continue;
+        }
+        auto* dialog = GTK_PRINT_UNIX_DIALOG(item->data);
+        // A printer list that never shows the file printer still ends in a Cancel.
+        if (gtk_print_unix_dialog_get_selected_printer(dialog) == nullptr && ++answer->looks < 25) {
+            ChooseFilePrinter(dialog);
+            continue;  // its options come with the next look
+        }
+        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+        const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+        answer->outputUri = uri != nullptr ? uri : "";
+        g_object_unref(settings);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        answer->answered = true;
+    }
+    g_list_free(windows);
+    return answer->answered ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+TEST_F(PrintPreviewTest, CancelledPrintLeavesTheFormWhereTheUserWas) {
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    // A field well down the form, focused and scrolled to, as a user would leave it.
+    ASSERT_TRUE(
+        View().RunScript("{const field=[...document.querySelectorAll('#form input[name]')]"
+                         ".filter((e)=>e.type==='text'&&e.offsetParent!==null)[25];"
+                         "field.focus();field.scrollIntoView({block:'center'});}"));
+    RunLoopFor(100ms);
+    const std::string field = ReadPageValue(View(), "document.activeElement.name");
+    const std::string scrolled = ReadPageValue(View(), "String(Math.round(window.scrollY))");
+    ASSERT_FALSE(field.empty());
+    ASSERT_GT(std::stoi(scrolled), 500);
+
+    DialogAnswer answer;
+    const guint answering = g_timeout_add(200, AnswerPrintDialog, &answer);
+    View().Print();
+    if (!answer.answered) {
+        g_source_remove(answering);
+    }
+    ASSERT_TRUE(answer.answered) << "no print dialog came up";
+    // A new form prints to a file named as the Save dialog would name it, in its folder.
+    gchar* expected = g_filename_to_uri(
+        (m_root / "data/Corvane/Praxora/Patients/Tolv-Patient.pdf").c_str(), nullptr, nullptr);
+    EXPECT_EQ(answer.outputUri, expected);
+    g_free(expected);
+    RunLoopFor(100ms);
+    EXPECT_EQ(ReadPageValue(View(), "String(document.body.classList.contains('packet-mode'))"),
+              "false");
+    EXPECT_EQ(ReadPageValue(View(), "document.activeElement.name"), field);
+    EXPECT_EQ(ReadPageValue(View(), "String(Math.round(window.scrollY))"), scrolled);
 }
 
 }  // namespace
