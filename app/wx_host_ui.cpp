@@ -1,5 +1,6 @@
 #include "app/wx_host_ui.h"
 
+#include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -110,7 +111,7 @@ bool CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::function
     if (!document || document->PageCount() == 0) {
         return false;
     }
-    CPrintPreviewDialog dialog(m_frame, std::move(document), print);
+    CPrintPreviewDialog dialog(m_frame, std::move(document), print, wxConfigBase::Get(false));
     dialog.ShowModal();
     return true;
 }

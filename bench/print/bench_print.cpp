@@ -53,7 +53,7 @@ public:
         auto again = OpenPdfDocument(pdfPath);
         for (int page = 0; page < again->PageCount(); ++page) {
             const auto start = Clock::now();
-            const wxBitmap bitmap = again->RenderPage(page, scale);
+            const wxBitmap bitmap = again->RenderPage(page, scale, 1.0);
             pageDrawMs.push_back(Milliseconds(Clock::now() - start));
         }
         return true;

@@ -4,10 +4,13 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 #include <poppler.h>
+#include <wx/fileconf.h>
 
 #include <clocale>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/preview/print_preview_dialog.h"
@@ -45,9 +48,10 @@ PdfFacts ReadPdf(const std::string& path) {
     return facts;
 }
 
-void SendKey(wxWindow* window, int keyCode) {
+void SendKey(wxWindow* window, int keyCode, bool control = false) {
     wxKeyEvent key(wxEVT_CHAR_HOOK);
     key.m_keyCode = keyCode;
+    key.m_controlDown = control;
     key.SetEventObject(window);
     window->ProcessWindowEvent(key);
 }
@@ -77,12 +81,32 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
         RunLoopFor(200ms);
         EXPECT_EQ(dialog->CurrentPage(), 0);
         EXPECT_EQ(dialog->PageCount(), std::stoi(sheets));
+        EXPECT_EQ(dialog->CurrentFit(), CPrintPreviewDialog::Fit::Width);
+        // At fit width a page is taller than the window: PgDn goes down by a screen,
+        // so it takes more than one to reach the next page, and none is skipped.
         SendKey(dialog, WXK_PAGEDOWN);
+        EXPECT_EQ(dialog->CurrentPage(), 0);
+        int presses = 1;
+        while (dialog->CurrentPage() == 0 && presses < 20) {
+            SendKey(dialog, WXK_PAGEDOWN);
+            ++presses;
+        }
         EXPECT_EQ(dialog->CurrentPage(), 1);
         SendKey(dialog, WXK_END);
         EXPECT_EQ(dialog->CurrentPage(), dialog->PageCount() - 1);
         SendKey(dialog, WXK_HOME);
         EXPECT_EQ(dialog->CurrentPage(), 0);
+        dialog->ShowPage(1);
+        EXPECT_EQ(dialog->CurrentPage(), 1);
+        // The page in view stays in view when the zoom changes.
+        const int fitWidth = dialog->ZoomPercent();
+        SendKey(dialog, '+', true);
+        EXPECT_EQ(dialog->CurrentFit(), CPrintPreviewDialog::Fit::Custom);
+        EXPECT_NEAR(dialog->ZoomPercent(), fitWidth * 1.25, 1.0);
+        EXPECT_EQ(dialog->CurrentPage(), 1);
+        SendKey(dialog, '0', true);
+        EXPECT_EQ(dialog->CurrentFit(), CPrintPreviewDialog::Fit::Width);
+        EXPECT_NEAR(dialog->ZoomPercent(), fitWidth, 1);  // scroll bars may come and go
         dialog->Destroy();
         paged = true;
     };
@@ -90,6 +114,59 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
     ASSERT_TRUE(paged);
     EXPECT_FALSE(fs::exists(pdfPath));
     EXPECT_FALSE(fs::exists(fs::path(pdfPath).parent_path()));
+}
+
+// The zoom the user chose is the one the next preview opens at, also after the program
+// started again (a settings file read afresh).
+TEST_F(PrintPreviewTest, PreviewOpensAtFitWidthThenAtTheZoomLastChosen) {
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    const fs::path settingsFile = m_root / "Praxora.conf";
+    auto openSettings = [&] {
+        return std::make_unique<wxFileConfig>("Praxora", "Corvane", settingsFile.string(),
+                                              wxString(), wxCONFIG_USE_LOCAL_FILE);
+    };
+    std::vector<std::pair<CPrintPreviewDialog::Fit, int>> opened;
+    int choice = 0;
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+        auto settings = openSettings();
+        auto* dialog = new CPrintPreviewDialog(m_frame, OpenPdfDocument(path), {}, settings.get());
+        dialog->Show();
+        RunLoopFor(100ms);
+        opened.emplace_back(dialog->CurrentFit(), dialog->ZoomPercent());
+        if (choice == 0) {
+            dialog->SetFit(CPrintPreviewDialog::Fit::Page);
+        } else if (choice == 1) {
+            dialog->Zoom(2.0);
+            opened.emplace_back(dialog->CurrentFit(), dialog->ZoomPercent());
+        }
+        ++choice;
+        dialog->Destroy();
+    };
+    for (int run = 0; run < 3; ++run) {
+        View().PrintPreview();
+    }
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[0].first, CPrintPreviewDialog::Fit::Width);
+    EXPECT_EQ(opened[1].first, CPrintPreviewDialog::Fit::Page);
+    EXPECT_EQ(opened[3].first, CPrintPreviewDialog::Fit::Custom);
+    EXPECT_EQ(opened[3].second, opened[2].second) << "the chosen zoom in percent";
+}
+
+// On a screen that doubles its pixels, pages are drawn with twice the pixels, not
+// stretched from a drawing at one.
+TEST_F(PrintPreviewTest, PagesAreDrawnAtTheScreensDensity) {
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+        auto document = OpenPdfDocument(path);
+        ASSERT_NE(document, nullptr);
+        const wxBitmap single = document->RenderPage(0, 1.5, 1.0);
+        const wxBitmap twice = document->RenderPage(0, 1.5, 2.0);
+        EXPECT_EQ(twice.GetWidth(), 2 * single.GetWidth());
+        EXPECT_DOUBLE_EQ(twice.GetScaleFactor(), 2.0);
+        EXPECT_NEAR(twice.GetLogicalWidth(), single.GetLogicalWidth(), 1.0);
+    };
+    View().PrintPreview();
+    EXPECT_EQ(m_ui.previews.size(), 1u);
 }
 
 // The locale the desktop gives, for one test; skipped where it is not installed.
