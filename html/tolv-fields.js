@@ -5,22 +5,26 @@
 // tolv-record.js; every script here is a classic deferred script sharing one global scope.
 
 // labEvidence: a dose may be laboratory evidence of immunity (only these diseases accept it);
-// extras: checkboxes of the row, [field, label].
+// extras: checkboxes of the row, [field, label]; immuneBy: the extras are evidence of immunity,
+// 'all' of them needed or 'any' one enough; doseTypes: each dose records its type, and
+// only the counted types (or a dose given here) count towards the series.
 const VACCINES = [
   { key: 'dtp', name: 'DTaP or DT (children under 7 years)' },
   { key: 'tdTdap', name: 'Td or Tdap (7 years and older)' },
-  { key: 'polio', name: 'Polio (IPV or OPV)' },
+  // Doses given abroad count only as IPV or tOPV (CDC, MMWR of January 13, 2017).
+  { key: 'polio', name: 'Polio (IPV or OPV)', counted: ['ipv', 'topv'],
+    doseTypes: [['', ''], ['ipv', 'IPV'], ['topv', 'tOPV'], ['bopv', 'bOPV or mOPV'], ['opv', 'OPV, type unknown']] },
   { key: 'mmr', name: 'Measles, mumps, rubella (MMR)',
     extras: [['immuneMeasles', 'Laboratory evidence of immunity to measles'],
       ['immuneMumps', 'Laboratory evidence of immunity to mumps'],
-      ['immuneRubella', 'Laboratory evidence of immunity to rubella']] },
+      ['immuneRubella', 'Laboratory evidence of immunity to rubella']], immuneBy: 'all' },
   { key: 'hib', name: 'Haemophilus influenzae type b (Hib)' },
   { key: 'hepatitisA', name: 'Hepatitis A', labEvidence: true },
   { key: 'hepatitisB', name: 'Hepatitis B', labEvidence: true },
   { key: 'rotavirus', name: 'Rotavirus' },
   { key: 'meningococcal', name: 'Meningococcal (MenACWY)' },
   { key: 'varicella', name: 'Varicella', labEvidence: true,
-    extras: [['history', 'Documented history of varicella (chickenpox)']] },
+    extras: [['history', 'Documented history of varicella (chickenpox)']], immuneBy: 'any' },
   { key: 'pneumococcal', name: 'Pneumococcal' },
   { key: 'influenza', name: 'Influenza' },
 ];
@@ -38,7 +42,8 @@ const WAIVER_REASONS = [
   ['insufficientInterval', 'Insufficient time interval'],
   ['notAvailable', 'Not routinely available'],
   ['notFluSeason', 'Not flu season'],
-  ['beliefs', 'Applicant objects (religious or moral convictions)'],
+  // Not a blanket waiver: the applicant applies for an individual waiver separately.
+  ['beliefs', 'Objection (religious or moral): individual waiver to be requested'],
 ];
 
 let fieldIndex = null;
@@ -89,9 +94,9 @@ function buildVaccineRows() {
       const dateLabel = element('label', 'field');
       dateLabel.appendChild(element('span', 'lt', 'Dose ' + dose + ' date'));
       const date = element('input');
-      date.type = 'date';
       date.name = prefix + 'dose' + dose + '.date';
       dateLabel.appendChild(date);
+      makeDateInput(date);
       const sourceLabel = element('label', 'field');
       sourceLabel.appendChild(element('span', 'lt', 'Dose ' + dose + ' source'));
       const source = makeSelect(prefix + 'dose' + dose + '.source', DOSE_SOURCES);
@@ -100,6 +105,11 @@ function buildVaccineRows() {
       if (!vaccine.labEvidence) source.querySelector('option[value="lab"]').hidden = true;
       sourceLabel.appendChild(source);
       cell.append(dateLabel, sourceLabel);
+      if (vaccine.doseTypes) {
+        const typeLabel = element('label', 'field');
+        typeLabel.append(element('span', 'lt', 'Dose ' + dose + ' type'), makeSelect(prefix + 'dose' + dose + '.type', vaccine.doseTypes));
+        cell.appendChild(typeLabel);
+      }
       doses.appendChild(cell);
     }
     const tail = element('div', 'grid vaccine-tail');
@@ -151,6 +161,7 @@ function makeSelect(name, options) {
 
 function fields() {
   if (fieldIndex) return fieldIndex;
+  for (const input of byId('form').querySelectorAll('input[data-date]:not([placeholder])')) makeDateInput(input);
   buildVaccineRows();
   const byName = new Map();
   const list = [];
@@ -171,7 +182,7 @@ function fieldKind(control) {
   if (control.tagName === 'SELECT') return 'select';
   if (control.type === 'checkbox') return 'checkbox';
   if (control.type === 'radio') return 'radio';
-  if (control.type === 'date') return 'date';
+  if (control.dataset.date !== undefined) return 'date';
   return 'text';
 }
 
@@ -194,15 +205,19 @@ function readField(field) {
       const chosen = field.controls.find((c) => c.checked);
       return chosen ? chosen.value : '';
     }
+    case 'date': return readDate(field.controls[0]);
     default: return field.controls[0].value;
   }
 }
 
+// Setting a control's value costs even when it does not change it, and a load sets every field.
 function writeField(field, value) {
+  const control = field.controls[0];
   switch (field.kind) {
-    case 'checkbox': field.controls[0].checked = value; break;
+    case 'checkbox': control.checked = value; break;
     case 'radio': for (const c of field.controls) c.checked = c.value === value; break;
-    default: field.controls[0].value = value;
+    case 'date': writeDate(control, value); break;
+    default: if (control.value !== value) control.value = value;
   }
 }
 
@@ -210,9 +225,13 @@ function emptyValue(field) {
   return field.kind === 'checkbox' ? false : '';
 }
 
+// The values a choice offers, read once: the page never changes its options.
 function choicesOf(field) {
-  if (field.kind === 'radio') return field.controls.map((c) => c.value);
-  return Array.from(field.controls[0].options, (o) => o.value);
+  if (!field.choices) {
+    field.choices = new Set(field.kind === 'radio' ? field.controls.map((c) => c.value)
+      : Array.from(field.controls[0].options, (o) => o.value));
+  }
+  return field.choices;
 }
 
 function isIsoDate(text) {
@@ -230,7 +249,7 @@ function valueProblem(field, value) {
   if (value === '') return null;
   if (field.kind === 'date') return isIsoDate(value) ? null : 'is not a date (YYYY-MM-DD)';
   if (field.kind === 'select' || field.kind === 'radio') {
-    return choicesOf(field).includes(value) ? null : 'is not one of the choices';
+    return choicesOf(field).has(value) ? null : 'is not one of the choices';
   }
   return null;
 }

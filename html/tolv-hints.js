@@ -57,9 +57,15 @@ function hintContext() {
     if (select.value === 'B') classB.push(group);
   }
   if (value('findings.otherClassB').trim() !== '') classB.push('other Class B conditions');
+  // Positive from 10 mm, from 5 mm for a contact or an immunosuppressed child.
+  const tstPositive = () => {
+    const mm = value('findings.tb.tstMm').trim();
+    return /^\d+(\.\d+)?$/.test(mm) && +mm >= (value('findings.tb.tstContact') === true ? 5 : 10);
+  };
   const doses = (key) => Array.from({ length: DOSES_PER_VACCINE }, (_, i) => ({
     date: value('vaccination.' + key + '.dose' + (i + 1) + '.date'),
     source: value('vaccination.' + key + '.dose' + (i + 1) + '.source'),
+    type: value('vaccination.' + key + '.dose' + (i + 1) + '.type'),
   }));
   return {
     value,
@@ -73,16 +79,30 @@ function hintContext() {
     classB,
     doses,
     ageIn: (ranges) => knowsAge && ageInRanges(dob, exam, ranges),
+    tstPositive,
+    // The chest X-ray findings ticked in one checklist ('referral', 'noReferral') or the earlier ones.
+    cxrFindings: (side) => Array.from(document.querySelectorAll(side === 'earlier' ? 'label.earlier' : '[data-cxr="' + side + '"] label:not(.earlier)'))
+      .filter((label) => label.querySelector('input').checked).map((label) => label.textContent.trim()),
+    optionText: (name) => {
+      const control = fields().byName.get(name).controls[0];
+      return control.selectedOptions[0] ? control.selectedOptions[0].textContent.trim() : '';
+    },
+    // The latest of the dates in these fields, '' when none is filled in.
+    latest: (names) => names.map(value).filter(isIsoDate).sort().pop() || '',
     // Why a chest X-ray is due, if it is.
     xrayReasons: () => {
       const reasons = [];
       if (value('findings.tb.igraResult') === 'positive') reasons.push('a positive IGRA');
+      if (tstPositive()) reasons.push('a positive TST');
       if (value('findings.tb.symptoms') === 'present') reasons.push('signs or symptoms of tuberculosis');
       if (value('findings.tb.hiv') === 'known') reasons.push('known HIV infection');
       return reasons;
     },
     labDosesNotAccepted: () => VACCINES.filter((v) => !v.labEvidence && doses(v.key).some((d) => d.source === 'lab'))
       .map((v) => v.name),
+    // Dated doses of a vaccine that records types, whose type does not count.
+    uncountedDoses: (vaccine) => doses(vaccine.key).map((d, i) => Object.assign({ dose: i + 1 }, d))
+      .filter((d) => d.date !== '' && !doseCounts(vaccine, d)),
     completedWithoutDoses: () => VACCINES.filter((v) => value('vaccination.' + v.key + '.completed') === true
       && !doses(v.key).some((d) => d.date !== '')).map((v) => v.name),
   };
@@ -90,12 +110,15 @@ function hintContext() {
 
 // Evidence of immunity that the vaccine accepts.
 function vaccineImmune(context, vaccine) {
-  const prefix = 'vaccination.' + vaccine.key + '.';
-  if (vaccine.key === 'mmr') {
-    return ['immuneMeasles', 'immuneMumps', 'immuneRubella'].every((name) => context.value(prefix + name) === true);
-  }
-  if (vaccine.key === 'varicella' && context.value(prefix + 'history') === true) return true;
+  const evidence = (vaccine.extras || []).map(([name]) => context.value('vaccination.' + vaccine.key + '.' + name) === true);
+  if (vaccine.immuneBy === 'all' && evidence.length && evidence.every(Boolean)) return true;
+  if (vaccine.immuneBy === 'any' && evidence.some(Boolean)) return true;
   return Boolean(vaccine.labEvidence) && context.doses(vaccine.key).some((d) => d.source === 'lab');
+}
+
+// A dose counts unless its vaccine records types and this one's is not among those counted.
+function doseCounts(vaccine, dose) {
+  return !vaccine.counted || dose.source === 'given' || vaccine.counted.includes(dose.type);
 }
 
 // A vaccine that applies is recorded once it was waived, given here, completed with its doses,
@@ -104,9 +127,10 @@ function vaccineRecorded(context, key) {
   const vaccine = VACCINES.find((v) => v.key === key);
   const prefix = 'vaccination.' + key + '.';
   const doses = context.doses(key);
-  if (context.value(prefix + 'waiver') !== '') return true;
+  const waiver = context.value(prefix + 'waiver');
+  if (waiver !== '' && waiver !== 'beliefs') return true;
   if (doses.some((d) => d.source === 'given')) return true;
-  if (context.value(prefix + 'completed') === true && doses.some((d) => d.date !== '')) return true;
+  if (context.value(prefix + 'completed') === true && doses.some((d) => d.date !== '' && doseCounts(vaccine, d))) return true;
   return vaccineImmune(context, vaccine);
 }
 
@@ -131,6 +155,7 @@ function evaluateHints() {
   const bySection = Object.create(null);
   const add = (section, id, kind, text) => (bySection[section] = bySection[section] || []).push({ id, kind, text });
   const vaccines = Object.create(null);
+  const badges = Object.create(null);
   const required = new Set();
   const knowsAge = context.knowsAge;
   const ageText = knowsAge ? describeAge(context.dob, context.exam) : '';
@@ -148,13 +173,19 @@ function evaluateHints() {
         }
         continue;
       }
-      const applies = ageInRanges(context.dob, context.exam, rule.ages) && (!rule.also || rule.also(context));
-      if (rule.kind === 'vaccine') vaccines[rule.vaccine] = applies;
+      const inAge = ageInRanges(context.dob, context.exam, rule.ages);
+      const applies = inAge && (!rule.also || rule.also(context));
+      if (rule.kind === 'vaccine') {
+        vaccines[rule.vaccine] = applies;
+        badges[rule.vaccine] = applies ? 'applies at this age' : inAge && rule.otherwise ? rule.otherwise : 'not routine at this age';
+      }
       if (!applies) continue;
       const done = rule.kind === 'vaccine' ? vaccineRecorded(context, rule.vaccine) : rule.done(context.value);
       if (!done) {
         add(rule.section, rule.id, rule.kind, textOf(rule) + ' Age on the examination date: ' + ageText + '. '
-          + (rule.kind === 'vaccine' ? 'Neither given nor waived yet.' : 'Not recorded yet.'));
+          + (rule.kind !== 'vaccine' ? 'Not recorded yet.'
+            : context.value('vaccination.' + rule.vaccine + '.waiver') === 'beliefs' ? OBJECTION_NOTE
+              : 'Neither given nor waived yet.'));
       }
     } else if (rule.kind === 'consistency') {
       const message = rule.check(context);
@@ -172,7 +203,7 @@ function evaluateHints() {
       }
     }
   }
-  return { bySection, vaccines, required, ageText };
+  return { bySection, vaccines, badges, required, ageText };
 }
 
 const HINT_KIND_LABELS = {
@@ -203,17 +234,22 @@ function renderHints() {
   for (const row of document.querySelectorAll('fieldset.vaccine')) {
     const badge = row.querySelector('.badge');
     const applies = result.vaccines[row.dataset.vaccine];
-    const text = applies === undefined ? '' : applies ? 'applies at this age' : 'not routine at this age';
+    const text = result.badges[row.dataset.vaccine] || '';
     if (badge.textContent !== text) badge.textContent = text;
     row.classList.toggle('applies', applies === true);
   }
   markRequired(result.required);
+  const missing = byId('missingPanel');
+  if (missing && !missing.hidden) renderMissing();
   return result;
 }
 
 function markRequired(required) {
   for (const field of fields().list) {
     const on = required.has(field.name);
+    // Only where it changes: the marks of most fields stay as they are from one render to the next.
+    if (field.markedRequired === on) continue;
+    field.markedRequired = on;
     for (const control of field.controls) {
       if (on) control.setAttribute('aria-required', 'true');
       else control.removeAttribute('aria-required');

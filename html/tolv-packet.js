@@ -3,10 +3,6 @@
 // Print packet. The engines we run on print no page margin boxes, so the packet is made of
 // explicit Letter-sized sheets, each with its own header and footer, filled by measuring.
 
-function displayDate(iso) {
-  return isIsoDate(iso) ? iso.slice(5, 7) + '/' + iso.slice(8, 10) + '/' + iso.slice(0, 4) : iso;
-}
-
 function displayValue(field) {
   const value = readField(field);
   if (field.kind === 'date') return displayDate(value);
@@ -21,7 +17,7 @@ function applicantHeader() {
   const v = (name) => fieldValue(name).trim();
   const given = [v('applicant.givenName'), v('applicant.middleName')].filter(Boolean).join(' ');
   const name = [v('applicant.familyName'), given].filter(Boolean).join(', ');
-  return { name: name || '(no name given)', aNumber: v('applicant.aNumber') || 'none' };
+  return { name: name || '(no name given)', aNumber: v('applicant.aNumber') };
 }
 
 function makeCell(label, valueNode, span) {
@@ -46,9 +42,11 @@ function boxes(items) {
 // and long texts that may need splitting across sheets.
 function printItems(container, items) {
   const { byName } = fields();
-  // A date of signature is printed in its signer's block, not a second time among the cells.
-  const signedOn = new Set(Array.from(container.closest('fieldset.section').querySelectorAll('.certification'),
-    (c) => c.dataset.dateField));
+  // A date of signature, and a statement the signer makes, are printed in the signer's block,
+  // not a second time among the cells.
+  const certifications = Array.from(container.closest('fieldset.section').querySelectorAll('.certification'));
+  const signedOn = new Set(certifications.flatMap((c) => [c.dataset.dateField, c.dataset.signerField]));
+  const stated = new Set(certifications.map((c) => c.dataset.statementField).filter(Boolean));
   for (const child of container.children) {
     if (child.classList.contains('screen-only') || child.classList.contains('hints')) continue;
     if (child.matches('label.field') && signedOn.has(child.querySelector('[name]').name)) continue;
@@ -58,15 +56,19 @@ function printItems(container, items) {
       printItems(child, items);
       items.push({ type: 'groupEnd' });
     } else if (child.matches('fieldset.choice, fieldset.checklist')) {
+      if (stated.has(child.querySelector('[name]').name)) continue;
       const legend = child.querySelector('legend').textContent.trim();
-      const options = Array.from(child.querySelectorAll('input'), (c) => [c.closest('label').textContent.trim(), c.checked]);
+      const options = Array.from(child.querySelectorAll('input'))
+        .filter((c) => c.checked || !c.closest('label.earlier'))
+        .map((c) => [c.closest('label').textContent.trim(), c.checked]);
       // A checklist takes the whole row; a choice as much as its options need.
       const length = options.reduce((sum, [text]) => sum + text.length, 0);
       const span = child.matches('.checklist') || length >= 70 ? 3 : length < 30 ? 1 : 2;
       items.push({ type: 'cell', label: legend, node: () => boxes(options), span });
     } else if (child.matches('label.check')) {
       const input = child.querySelector('input');
-      items.push({ type: 'cell', label: '', node: () => boxes([[labelTextOf(child), input.checked]]), span: 2 });
+      const text = labelTextOf(child);
+      items.push({ type: 'cell', label: '', node: () => boxes([[text, input.checked]]), span: text.length > 60 ? 3 : 2 });
     } else if (child.matches('label.field')) {
       const control = child.querySelector('[name]');
       const field = byName.get(control.name);
@@ -102,8 +104,10 @@ class Pager {
   newSheet() {
     const sheet = element('section', 'sheet');
     const header = element('header', 'sheet-header');
-    header.append(element('span', 'sheet-name', 'Applicant: ' + this.header.name),
-      element('span', 'sheet-anumber', 'A-Number: ' + this.header.aNumber));
+    const aNumber = element('span', 'sheet-anumber', 'A-Number: ' + this.header.aNumber);
+    // An absent A-Number is a box to write it in by hand.
+    if (!this.header.aNumber) aNumber.appendChild(element('span', 'empty-box'));
+    header.append(element('span', 'sheet-name', 'Applicant: ' + this.header.name), aNumber);
     const body = element('div', 'sheet-body');
     const footer = element('footer', 'sheet-footer');
     footer.append(element('span', 'sheet-edition', 'Form Tolv Edition ' + FORM_EDITION),
@@ -161,21 +165,94 @@ class Pager {
     this.continuationCount = make ? make().length : 0;
   }
 
-  // Places a part that must stay on one sheet: when it runs over onto a further sheet, it is
-  // taken back and placed again from the top of a new sheet.
-  keepTogether(place) {
+  // Places a part (a section) whole on one sheet where it can be: when it runs over onto the
+  // next sheet, it is taken back and placed again from the top of a new one. A part that is
+  // longer than a sheet even so goes back where it began, unless it must start a sheet.
+  keepTogether(place, always) {
     if (!this.body) this.newSheet();
     const sheetIndex = this.sheets.length - 1;
     const before = this.body.childElementCount;
     const fresh = this.isFresh();
     place();
-    if (this.sheets.length - 1 === sheetIndex || fresh) return;
+    const spread = this.sheets.length - 1 - sheetIndex;
+    // Over three sheets or more it is longer than one in any case.
+    if (spread === 0 || fresh || (spread > 1 && !always)) return;
+    this.takeBack(sheetIndex, before);
+    this.newSheet();
+    place();
+    if (always || this.sheets.length - 1 === sheetIndex + 1) return;
+    this.takeBack(sheetIndex, before);
+    place();
+  }
+
+  // Removes everything placed after the first `before` nodes of sheet sheetIndex.
+  takeBack(sheetIndex, before) {
     for (const sheet of this.sheets.splice(sheetIndex + 1)) sheet.remove();
     this.body = this.sheets[sheetIndex].querySelector('.sheet-body');
     while (this.body.childElementCount > before) this.body.lastElementChild.remove();
     this.continuation = null;
-    this.newSheet();
-    place();
+  }
+
+  // A long text goes on as many sheets as it needs, split at spaces or line ends. It starts in
+  // the room left on the current sheet when a few lines fit there, rather than leave it empty.
+  // Each sheet lays out a little more text than it holds once and reads where its lines fall, so
+  // the time grows with the length of the text, not with its square.
+  placeText(label, text, lead) {
+    let start = 0;
+    let first = true;
+    let probe = 4096;
+    if (!this.body) this.newSheet();
+    for (;;) {
+      const cell = makeCell(first ? label : label + ' (continued)', '', 3);
+      const row = element('div', 'prow');
+      row.appendChild(cell);
+      const value = cell.querySelector('.pv');
+      value.classList.add('ptext');
+      const nodes = first && lead ? lead.concat(row) : [row];
+      const fresh = this.isFresh();
+      for (const node of nodes) this.body.appendChild(node);
+      const rest = text.length - start;
+      let length = Math.min(rest, probe);
+      value.textContent = text.slice(start, start + length);
+      while (!this.overflows()) {
+        if (length === rest) {
+          this.sectionShown = true;
+          return;
+        }
+        length = Math.min(rest, length * 2);
+        value.textContent = text.slice(start, start + length);
+      }
+      const fitting = fittingLength(this.body, value, length);
+      const lineHeight = parseFloat(getComputedStyle(value).fontSize) * 1.3;
+      if (!fresh && fitting.height < 3 * lineHeight) {
+        for (const node of nodes) node.remove();
+        this.newSheet();
+        continue;
+      }
+      const head = text.slice(start, start + fitting.length);
+      const space = Math.max(head.lastIndexOf(' '), head.lastIndexOf('\n'));
+      let cut = Math.max(space >= fitting.length / 2 ? space + 1 : fitting.length, 1);
+      value.textContent = text.slice(start, start + cut);
+      // Where the engine rounds differently than the line positions said, shorten by halving.
+      if (this.overflows() && cut > 1) {
+        let low = 0;
+        let high = cut;
+        while (high - low > 1) {
+          const mid = Math.floor((low + high) / 2);
+          value.textContent = text.slice(start, start + mid);
+          if (this.overflows()) high = mid;
+          else low = mid;
+        }
+        cut = Math.max(low, 1);
+        value.textContent = text.slice(start, start + cut);
+      }
+      probe = Math.max(2048, Math.ceil(cut * 1.25));
+      start += cut;
+      this.sectionShown = true;
+      first = false;
+      if (start >= text.length) return;
+      this.newSheet();
+    }
   }
 
   finish() {
@@ -187,68 +264,53 @@ class Pager {
   }
 }
 
+// Cells in rows of three columns; the last cell of a row takes what the row has left, so that
+// every row is whole and the cells of a group line up.
 function packCells(cells) {
   const rows = [];
   let row = null;
   let used = 0;
+  const fill = () => {
+    if (row && used < 3) row.lastElementChild.className = 'pcell span' + (3 - used + +row.lastElementChild.dataset.span);
+  };
   for (const cell of cells) {
     if (!row || used + cell.span > 3) {
+      fill();
       row = element('div', 'prow');
       rows.push(row);
       used = 0;
     }
-    row.appendChild(makeCell(cell.label, cell.node(), cell.span));
+    const made = makeCell(cell.label, cell.node(), cell.span);
+    made.dataset.span = String(cell.span);
+    row.appendChild(made);
     used += cell.span;
   }
+  fill();
   return rows;
 }
 
-// A long text goes on as many sheets as it needs, split at spaces or line ends. It starts in
-// the room left on the current sheet when a few lines fit there, rather than leave it empty.
-function placeText(pager, label, text, lead) {
-  let rest = text;
-  let first = true;
-  if (!pager.body) pager.newSheet();
-  for (;;) {
-    const cell = makeCell(first ? label : label + ' (continued)', '', 3);
-    const row = element('div', 'prow');
-    row.appendChild(cell);
-    const value = cell.querySelector('.pv');
-    value.classList.add('ptext');
-    value.textContent = rest;
-    const nodes = first && lead ? lead.concat(row) : [row];
-    const fresh = pager.isFresh();
-    for (const node of nodes) pager.body.appendChild(node);
-    if (!pager.overflows()) {
-      pager.sectionShown = true;
-      return;
-    }
-    // The longest head that fits, by halving.
-    let low = 0;
-    let high = rest.length;
-    while (low < high) {
-      const mid = Math.ceil((low + high) / 2);
-      value.textContent = rest.slice(0, mid);
-      if (pager.overflows()) high = mid - 1;
-      else low = mid;
-    }
-    value.textContent = rest.slice(0, low);
-    const lineHeight = parseFloat(getComputedStyle(value).fontSize) * 1.3;
-    if (!fresh && value.getBoundingClientRect().height < 3 * lineHeight) {
-      for (const node of nodes) node.remove();
-      pager.newSheet();
-      continue;
-    }
-    let cut = low;
-    const space = Math.max(rest.lastIndexOf(' ', cut - 1), rest.lastIndexOf('\n', cut - 1));
-    if (space >= cut / 2 && cut < rest.length) cut = space + 1;
-    value.textContent = rest.slice(0, Math.max(cut, 1));
-    rest = rest.slice(Math.max(cut, 1));
-    pager.sectionShown = true;
-    first = false;
-    if (!rest) return;
-    pager.newSheet();
+// How many characters of the laid-out text in value fit on the sheet of body: read from the
+// positions of its lines, without laying the text out again for each guess.
+function fittingLength(body, value, length) {
+  const text = value.firstChild;
+  const bodyTop = body.getBoundingClientRect().top;
+  const below = value.closest('.prow').getBoundingClientRect().bottom - value.getBoundingClientRect().bottom;
+  // As overflows() measures: the row's bottom and the body's padding within its height.
+  const limit = bodyTop + body.clientHeight + 1 - parseFloat(getComputedStyle(body).paddingBottom) - below;
+  const range = document.createRange();
+  const bottomOf = (end) => {
+    range.setStart(text, 0);
+    range.setEnd(text, end);
+    return range.getBoundingClientRect().bottom;
+  };
+  let low = 0;
+  let high = length;
+  while (high - low > 1) {
+    const mid = Math.floor((low + high) / 2);
+    if (bottomOf(mid) <= limit) low = mid;
+    else high = mid;
   }
+  return { length: low, height: low ? bottomOf(low) - value.getBoundingClientRect().top : 0 };
 }
 
 function vaccineHeaderRow() {
@@ -267,7 +329,8 @@ function vaccineRow(vaccine) {
   for (let dose = 1; dose <= DOSES_PER_VACCINE; dose++) {
     const source = v('dose' + dose + '.source');
     const code = { record: 'R', given: 'G', lab: 'L' }[source] || '';
-    row.appendChild(element('div', 'vcell', [displayDate(v('dose' + dose + '.date')), code].filter(Boolean).join(' ')));
+    const type = vaccine.doseTypes ? chosenText('vaccination.' + vaccine.key + '.dose' + dose + '.type') : '';
+    row.appendChild(element('div', 'vcell', [displayDate(v('dose' + dose + '.date')), code, type].filter(Boolean).join(' ')));
   }
   row.appendChild(element('div', 'vcell', v('completed') ? '\u2612 Yes' : '\u2610'));
   const waiver = WAIVER_REASONS.find(([value]) => value === v('waiver'));
@@ -284,6 +347,16 @@ function signatureBlock(holder) {
   const block = element('div', 'psign');
   block.dataset.signer = holder.dataset.signer;
   block.appendChild(element('p', 'psign-title', holder.querySelector('.cert-title').textContent.trim()));
+  if (holder.dataset.statementField) {
+    // The statements the signer chooses from, the chosen one ticked, above the signature line.
+    const field = fields().byName.get(holder.dataset.statementField);
+    const statements = element('div', 'psign-statements');
+    for (const control of field.controls) {
+      statements.appendChild(element('p', 'psign-statement' + (control.checked ? ' on' : ''),
+        (control.checked ? '\u2612 ' : '\u2610 ') + control.closest('label').textContent.trim()));
+    }
+    block.appendChild(statements);
+  }
   block.appendChild(element('p', 'psign-text', holder.querySelector('.cert-text').textContent.trim()));
   const lines = element('div', 'psign-lines');
   const line = (label, value, className) => {
@@ -295,7 +368,17 @@ function signatureBlock(holder) {
     line('Printed name', name, 'psign-name'),
     line('Date of signature (mm/dd/yyyy)', displayDate(v(holder.dataset.dateField)), 'psign-date'));
   block.appendChild(lines);
+  if (holder.dataset.signerField) {
+    // Who signed, where a parent or legal guardian may sign for the applicant.
+    const signer = chosenText(holder.dataset.signerField);
+    if (signer) block.appendChild(element('p', 'psign-by', 'Signed by: ' + signer));
+  }
   return block;
+}
+
+// The chosen option's text of a select field, '' when none is chosen.
+function chosenText(name) {
+  return displayValue(fields().byName.get(name));
 }
 
 function sectionTitle(text, continued) {
@@ -341,7 +424,7 @@ function buildPacket(packet) {
         }
         i = j;
       } else if (item.type === 'text') {
-        placeText(pager, item.label, item.text, lead);
+        pager.placeText(item.label, item.text, lead);
         lead = null;
         i++;
       } else if (item.type === 'signature') {
@@ -365,8 +448,7 @@ function buildPacket(packet) {
     pager.startSection(null);
   };
   for (const section of byId('form').querySelectorAll(':scope > fieldset.section')) {
-    if (section.hasAttribute('data-keep-together')) pager.keepTogether(() => placeSection(section));
-    else placeSection(section);
+    pager.keepTogether(() => placeSection(section), section.hasAttribute('data-keep-together'));
   }
   pager.finish();
   return pager.sheets.length;
@@ -386,7 +468,12 @@ function preparePrintPacket() {
     focusBeforePacket = active && active !== document.body && !byId('packetView').contains(active) ? active : null;
   }
   document.body.classList.add('packet-mode', 'has-packet');
+  // The printed file takes its title from the page's.
+  const header = applicantHeader();
+  if (!document.body.dataset.title) document.body.dataset.title = document.title;
+  document.title = 'Form Tolv, ' + header.name + (header.aNumber ? ' (' + header.aNumber + ')' : '');
   const count = buildPacket(packet);
+  showMissingWithPacket();
   window.scrollTo(0, 0);
   // Keyboard users land on the way back, since the field they were in is now hidden.
   byId('packetBack').focus({ preventScroll: true });
@@ -399,6 +486,8 @@ function preparePrintPacket() {
 function closePrintPacket() {
   if (!document.body.classList.contains('packet-mode')) return;
   document.body.classList.remove('packet-mode');
+  document.title = document.body.dataset.title || document.title;
+  hideMissingWithPacket();
   window.scrollTo(0, editorScrollY);
   if (document.activeElement === byId('packetBack') || document.activeElement === document.body) {
     const target = focusBeforePacket && focusBeforePacket.isConnected ? focusBeforePacket : byId('form').querySelector('[name]');

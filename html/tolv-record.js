@@ -113,6 +113,23 @@ function hasPrefixValues(prefix) {
     && !PER_EXAMINATION_FIELDS.has(field.name) && readField(field) !== emptyValue(field));
 }
 
+// Members kept unread are written back by JSON.stringify, whose recursion the engines limit;
+// a record nested deeper than this is refused at Open rather than accepted and then unsavable.
+const KEPT_DEPTH_LIMIT = 200;
+
+// The depth of a parsed JSON value, without recursion of its own.
+function jsonDepth(value) {
+  let deepest = 0;
+  const stack = [[value, 1]];
+  while (stack.length) {
+    const [node, depth] = stack.pop();
+    if (node === null || typeof node !== 'object') continue;
+    deepest = Math.max(deepest, depth);
+    for (const key of Object.keys(node)) stack.push([node[key], depth + 1]);
+  }
+  return deepest;
+}
+
 function loadRecord(text) {
   const record = parseJsonObject(text, 'record');
   checkEnvelope(record, [RECORD_FORMAT], 'record');
@@ -121,6 +138,10 @@ function loadRecord(text) {
   const members = Object.create(null);
   for (const key of Object.keys(record)) {
     if (!['format', 'version', 'edition', 'fields'].includes(key)) members[key] = record[key];
+  }
+  // Depths as written in the record: its members at its own level, fields one level down.
+  if (Math.max(jsonDepth(members), jsonDepth(unknown) + 1) > KEPT_DEPTH_LIMIT) {
+    throw new Error('The record nests its members deeper than ' + KEPT_DEPTH_LIMIT + ' levels and could not be saved again.');
   }
   startRecord(unknown, members);
   for (const [field, value] of known) writeField(field, value);

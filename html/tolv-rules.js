@@ -21,6 +21,7 @@
 //   skipVaccinationOnly  the rule is off in a vaccination-record-only case
 //   done(v)  for tests: true when the form already records it (v reads a field)
 //   also(c)  for tests and vaccines: extra condition on the context (born after, season...)
+//   otherwise  for vaccines with also: why the vaccine does not apply when only also fails
 //   check(c) for consistency rules: a message when the rule fires, else null
 //   fields   for required rules: the field names that must not be empty
 //   when(c)  for required rules: the fields are required only while this holds
@@ -31,14 +32,29 @@
 const TI_TB = 'CDC TI, Tuberculosis, in force since 2018-10-01';
 const TI_SYPHILIS = 'CDC TI, Syphilis, in force since 2021-09-01';
 const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective date not confirmed)';
+const TI_TB_REPORTING = TI_TB + '; class B2 (latent infection) reported to the local health department since 2018-10-01';
+const TI_TB_XRAY = TI_TB + '; its chest X-ray findings with and without referral (which side discrete linear opacity, '
+  + 'a discrete nodule without calcification and volume loss are on is not confirmed)';
+const TI_MENTAL = 'CDC TI, Mental Health, with its algorithm for substance-related disorders (date not confirmed)';
+const MMWR_POLIO = 'CDC, MMWR of 2017-01-13: polio doses given abroad count only when documented as IPV or tOPV';
 const TI_VACCINATION = 'CDC TI, Vaccination, with its table of age-appropriate vaccines (ACIP schedules)';
 const TI_POLIO_ADULTS = TI_VACCINATION + '; IPV for unvaccinated or incompletely vaccinated adults in force since 2024-05-01';
 const FORM_INSTRUCTIONS = 'Form Tolv instructions, edition ' + FORM_EDITION;
+const POLICY_WAIVERS = 'USCIS Policy Manual, Volume 9, Part C, Chapter 3 (vaccination waivers: blanket waivers '
+  + 'by the civil surgeon; religious or moral objection only by an individual waiver with its own form and fee)';
 
 // Results that count as a test done; "Not required for the age" does not.
 const resultGiven = (value) => value !== '' && value !== 'notRequired';
 
-// The ages for which a test rule of this table is due, so that other rules follow it.
+// October 1 to March 31 by the month of the examination.
+const fluSeason = (c) => c.examMonth >= 10 || c.examMonth <= 3;
+
+// A vaccine whose waiver reason is a religious or moral objection stays not met: that is no
+// blanket waiver, the applicant applies for an individual one (source: POLICY_WAIVERS).
+const OBJECTION_NOTE = 'Not met: the applicant objects on religious or moral grounds, which is no blanket waiver; '
+  + 'an individual waiver will be requested separately.';
+
+// The ages for which a rule of this table applies, so that other rules follow it.
 const dueAges = (id) => HINT_RULES.find((rule) => rule.id === id).ages;
 
 const HINT_RULES = [
@@ -57,6 +73,15 @@ const HINT_RULES = [
     also: (c) => c.xrayReasons().length > 0,
     done: (v) => ['normal', 'suggestsTb', 'otherAbnormal'].includes(v('findings.tb.cxrResult')),
     text: (c) => 'Tuberculosis: a chest X-ray is due at any age after ' + c.xrayReasons().join(', ') + '.',
+  },
+  {
+    // Under 2 years only with signs or symptoms of tuberculosis or HIV infection.
+    id: 'test.tbUnder2', kind: 'test', section: 'findings', ages: [['0d', '2y']], skipVaccinationOnly: true,
+    source: TI_TB,
+    also: (c) => c.value('findings.tb.symptoms') === 'present' || c.value('findings.tb.hiv') === 'known',
+    done: (v) => resultGiven(v('findings.tb.igraResult')) || v('findings.tb.tstMm').trim() !== '',
+    text: 'Tuberculosis: a child under 2 years with signs or symptoms of tuberculosis or known HIV infection needs a TST '
+      + 'or an IGRA, and a chest X-ray in two views.',
   },
   {
     id: 'test.syphilis', kind: 'test', section: 'findings', ages: [['18y', '45y']], skipVaccinationOnly: true,
@@ -88,7 +113,7 @@ const HINT_RULES = [
       + 'vaccinated are due IPV.' },
   { id: 'vaccine.mmr', kind: 'vaccine', section: 'vaccination', vaccine: 'mmr', ages: [['12m', null]],
     source: TI_VACCINATION,
-    also: (c) => c.birthYear >= 1957,
+    also: (c) => c.birthYear >= 1957, otherwise: 'born before 1957',
     text: 'Measles, mumps and rubella vaccine applies from 12 months of age for those born in 1957 or later; '
       + 'laboratory evidence counts only with immunity to all three.' },
   { id: 'vaccine.hib', kind: 'vaccine', section: 'vaccination', vaccine: 'hib', ages: [['6w', '5y']],
@@ -116,7 +141,7 @@ const HINT_RULES = [
       + 'check the current instructions for the adult age.' },
   { id: 'vaccine.influenza', kind: 'vaccine', section: 'vaccination', vaccine: 'influenza', ages: [['6m', null]],
     source: TI_VACCINATION,
-    also: (c) => c.examMonth >= 10 || c.examMonth <= 3,
+    also: fluSeason, otherwise: 'not flu season',
     text: 'Influenza vaccine applies from 6 months of age during the flu season (October 1 to March 31).' },
 
   // Section 6 against section 9.
@@ -154,6 +179,7 @@ const HINT_RULES = [
     check: (c) => {
       const reasons = [];
       if (c.value('findings.tb.igraResult') === 'positive') reasons.push('a positive IGRA');
+      if (c.tstPositive()) reasons.push('a positive TST');
       if (['suggestsTb', 'otherAbnormal'].includes(c.value('findings.tb.cxrResult'))) reasons.push('an abnormal chest X-ray');
       return reasons.length && !['A', 'B'].includes(c.value('findings.tb.class'))
         ? 'Tuberculosis: ' + reasons.join(' and ') + ' with no Class A or B; check the classification.' : null;
@@ -168,10 +194,50 @@ const HINT_RULES = [
     },
   },
   {
-    id: 'consistency.tbXrayWithoutReferral', kind: 'consistency', section: 'findings', source: TI_TB,
-    check: (c) => (c.value('findings.tb.cxrResult') === 'suggestsTb' && c.value('findings.tb.referralDate') === ''
-      ? 'Tuberculosis: an X-ray that suggests tuberculosis calls for a referral to the health department; '
-        + 'enter the date of referral.' : null),
+    // Referred not only for an X-ray that suggests tuberculosis.
+    id: 'consistency.tbReferral', kind: 'consistency', section: 'findings', source: TI_TB,
+    check: (c) => {
+      if (c.value('findings.tb.referralDate') !== '') return null;
+      const reasons = [];
+      if (c.value('findings.tb.cxrResult') === 'suggestsTb') reasons.push('an X-ray that suggests tuberculosis');
+      if (c.value('findings.tb.symptoms') === 'present') reasons.push('signs or symptoms of tuberculosis');
+      if (c.value('findings.tb.hiv') === 'known') reasons.push('known HIV infection');
+      if (c.value('findings.tb.classB') === 'B1extrapulmonary') reasons.push('extrapulmonary tuberculosis');
+      return reasons.length ? 'Tuberculosis: ' + reasons.join(', ') + ' calls for a referral to the health department; '
+        + 'enter the date of referral.' : null;
+    },
+  },
+  {
+    // The findings ticked against the result chosen.
+    id: 'consistency.cxrFindings', kind: 'consistency', section: 'findings', source: TI_TB_XRAY,
+    check: (c) => {
+      const result = c.value('findings.tb.cxrResult');
+      const referral = c.cxrFindings('referral');
+      const other = c.cxrFindings('noReferral');
+      const earlier = c.cxrFindings('earlier');
+      const check = ' Check the current instructions for which findings call for referral.';
+      if (earlier.length) return 'Tuberculosis: an earlier X-ray finding is ticked (' + earlier.join('; ') + '); tick the finding it stands for.';
+      if (referral.length && result !== 'suggestsTb') {
+        return 'Tuberculosis: findings that call for referral are ticked (' + referral.join('; ') + '), but the X-ray result says '
+          + (result === '' ? 'nothing' : '"' + c.optionText('findings.tb.cxrResult') + '"') + '.' + check;
+      }
+      if (result === 'suggestsTb' && !referral.length) {
+        return 'Tuberculosis: the X-ray suggests tuberculosis, but no finding that calls for referral is ticked.' + check;
+      }
+      if (result === 'normal' && other.length) return 'Tuberculosis: the X-ray is normal, but findings are ticked (' + other.join('; ') + ').';
+      return null;
+    },
+  },
+  {
+    id: 'consistency.tbB2Reported', kind: 'consistency', section: 'findings', source: TI_TB_REPORTING,
+    check: (c) => (c.value('findings.tb.classB') === 'B2' && c.value('findings.tb.b2ReportedDate') === ''
+      ? 'Tuberculosis: latent infection (class B2) is reported to the local health department; enter the date it was reported.'
+      : null),
+  },
+  {
+    id: 'consistency.tstMillimetres', kind: 'consistency', section: 'findings', source: TI_TB,
+    check: (c) => (c.value('findings.tb.tstMm').trim() !== '' && !/^\d+(\.\d+)?$/.test(c.value('findings.tb.tstMm').trim())
+      ? 'Tuberculosis: the TST induration is a number of millimeters (0 when there is none).' : null),
   },
   {
     id: 'consistency.syphilisUntreated', kind: 'consistency', section: 'findings', source: TI_SYPHILIS,
@@ -214,14 +280,109 @@ const HINT_RULES = [
     },
   },
 
+  {
+    // All syphilis tests are ordered at the examination and run on one blood sample; tests done
+    // elsewhere or earlier do not count. The gonorrhea NAAT likewise.
+    id: 'consistency.syphilisOneSample', kind: 'consistency', section: 'findings', source: TI_SYPHILIS,
+    check: (c) => {
+      const screen = c.value('findings.syphilis.screenDate');
+      const confirm = c.value('findings.syphilis.confirmDate');
+      return screen && confirm && screen !== confirm
+        ? 'Syphilis: the screening and the confirmatory test run on the same blood sample, so their dates are the same.' : null;
+    },
+  },
+  {
+    id: 'consistency.testBeforeExamination', kind: 'consistency', section: 'findings', source: TI_SYPHILIS + '; ' + TI_GONORRHEA,
+    check: (c) => {
+      const exam = c.value('summary.examDate');
+      const early = [['findings.syphilis.screenDate', 'the syphilis screening test'],
+        ['findings.syphilis.confirmDate', 'the confirmatory syphilis test'], ['findings.gonorrhea.testDate', 'the gonorrhea test']]
+        .filter(([name]) => exam && c.value(name) && c.value(name) < exam).map(([, what]) => what);
+      return early.length ? 'Dated before the examination: ' + early.join(', ') + '. Tests done elsewhere or before the '
+        + 'examination do not count; they are ordered at the examination.' : null;
+    },
+  },
+
+  {
+    // Alcohol and substances that are not controlled: Class A only with harmful behavior.
+    id: 'consistency.substanceNotControlled', kind: 'consistency', section: 'findings', source: TI_MENTAL,
+    check: (c) => {
+      if (c.value('findings.substance.kind') !== 'notControlled') return null;
+      const classA = c.value('findings.substance.class') === 'A';
+      const harmful = c.value('findings.substance.harmful') === true;
+      if (classA && !harmful) {
+        return 'Substance use: alcohol and other substances that are not controlled are Class A only with current harmful '
+          + 'behavior, or past harmful behavior likely to recur; otherwise Class B.';
+      }
+      return harmful && ['', 'none', 'B'].includes(c.value('findings.substance.class'))
+        ? 'Substance use: with harmful behavior a disorder of alcohol or another substance that is not controlled is Class A.'
+        : null;
+    },
+  },
+  {
+    // Under 14 a birth certificate or an affidavit may identify the applicant, and a parent may sign.
+    id: 'consistency.under14Only', kind: 'consistency', section: 'identification', source: FORM_INSTRUCTIONS,
+    check: (c) => {
+      if (!c.ageIn([['14y', null]])) return null;
+      const what = [];
+      if (['birthCertificate', 'affidavit'].includes(c.value('identification.type'))) what.push('a birth certificate or an affidavit as identification');
+      if (c.value('statement.signer') === 'parent') what.push('a parent signing for the applicant');
+      return what.length ? 'Only for applicants under 14: ' + what.join(' and ') + '.' : null;
+    },
+  },
+
+  // Dates in order: the applicant (with the interpreter and the preparer) signs once the
+  // examination and all follow-up are complete; the civil surgeon after the referral's outcome
+  // and any treatment.
+  {
+    id: 'consistency.signedBeforeFollowUp', kind: 'consistency', section: 'statement', source: FORM_INSTRUCTIONS,
+    check: (c) => {
+      const complete = c.latest(['summary.examDate', 'summary.followUp1Date', 'summary.followUp2Date']);
+      const early = [['statement.signatureDate', 'the applicant'], ['interpreter.signatureDate', 'the interpreter'],
+        ['preparer.signatureDate', 'the preparer']].filter(([name]) => c.value(name) && c.value(name) < complete)
+        .map(([, who]) => who);
+      return early.length ? 'Signed before the examination and its follow-up were complete (' + displayDate(complete)
+        + '): ' + early.join(', ') + '.' : null;
+    },
+  },
+  {
+    id: 'consistency.surgeonSignedEarly', kind: 'consistency', section: 'surgeon', source: FORM_INSTRUCTIONS,
+    check: (c) => {
+      const last = c.latest(['summary.examDate', 'summary.followUp1Date', 'summary.followUp2Date',
+        'referral.outcomeDate', 'referral.evaluator.treatmentDate']);
+      const signed = c.value('surgeon.signatureDate');
+      return signed && signed < last ? 'The civil surgeon signs after the examination, its follow-up, the referral\'s '
+        + 'outcome and any treatment; the latest of them is ' + displayDate(last) + '.' : null;
+    },
+  },
+
   // The vaccination record against itself.
   {
     id: 'consistency.labEvidenceNotAccepted', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
     check: (c) => {
       const names = c.labDosesNotAccepted();
+      const accepted = VACCINES.filter((v) => v.labEvidence || v.immuneBy === 'all')
+        .map((v) => (v.labEvidence ? v.name : v.name + ' (use the box of each disease)'));
       return names.length
-        ? 'Laboratory evidence of immunity counts only for measles, mumps, rubella (use the boxes of each disease), '
-          + 'varicella, hepatitis A and hepatitis B; it is recorded as a dose of: ' + names.join(', ') + '.' : null;
+        ? 'Laboratory evidence of immunity counts only for ' + accepted.join(', ') + '; it is recorded as a dose of: '
+          + names.join(', ') + '.' : null;
+    },
+  },
+  {
+    // Outside the season the blanket waiver is "not flu season", not "not age appropriate".
+    id: 'consistency.fluWaiverReason', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
+    check: (c) => (c.value('vaccination.influenza.waiver') === 'notAgeAppropriate'
+      && c.ageIn(dueAges('vaccine.influenza')) && !fluSeason(c)
+      ? 'Influenza: outside the flu season (October 1 to March 31) the waiver reason is "Not flu season", '
+        + 'not "Not age appropriate".' : null),
+  },
+  {
+    id: 'consistency.polioType', kind: 'consistency', section: 'vaccination', source: MMWR_POLIO,
+    check: (c) => {
+      const polio = VACCINES.find((v) => v.key === 'polio');
+      const names = c.uncountedDoses(polio).map((d) => 'dose ' + d.dose + ' ('
+        + (d.type ? polio.doseTypes.find(([value]) => value === d.type)[1] : 'type not recorded') + ')');
+      return names.length ? 'Polio: a dose counts only when documented as IPV or tOPV; not counted: ' + names.join(', ') + '.' : null;
     },
   },
   {
@@ -245,8 +406,14 @@ const HINT_RULES = [
   { id: 'required.interpreter', kind: 'required', section: 'interpreter', source: FORM_INSTRUCTIONS,
     when: (c) => c.value('statement.language') === 'interpreter',
     fields: ['interpreter.familyName', 'interpreter.givenName', 'interpreter.language', 'interpreter.signatureDate'] },
+  // The number only "if applicable": required for documents that always carry one, not for
+  // an affidavit, a birth certificate or another identification.
   { id: 'required.identification', kind: 'required', section: 'identification', source: FORM_INSTRUCTIONS,
-    fields: ['identification.type', 'identification.number'] },
+    fields: ['identification.type'] },
+  { id: 'required.identificationNumber', kind: 'required', section: 'identification', source: FORM_INSTRUCTIONS,
+    when: (c) => ['passport', 'driversLicense', 'stateId', 'permanentResidentCard', 'employmentAuthorization']
+      .includes(c.value('identification.type')),
+    fields: ['identification.number'] },
   { id: 'required.identificationOther', kind: 'required', section: 'identification', source: FORM_INSTRUCTIONS,
     when: (c) => c.value('identification.type') === 'otherPhotoId',
     fields: ['identification.typeOther'] },

@@ -20,14 +20,19 @@ function wireToolbar() {
 }
 
 // The engines scroll a focused control into view only when it is outside the window, so one
-// that lands under the sticky toolbar (Shift+Tab going up) is moved out from under it here;
-// scroll-padding in the stylesheet does the same for scrolling to a link target.
+// that lands under the sticky toolbar (Shift+Tab going up) is moved out from under it here,
+// together with the heading of its group where the window has room for both; scroll-padding
+// in the stylesheet does the same for scrolling to a link target.
 function keepFocusClearOfToolbar(event) {
   const toolbar = document.querySelector('.toolbar');
   if (!toolbar || !(event.target instanceof Element) || toolbar.contains(event.target)
     || getComputedStyle(toolbar).position !== 'sticky') return;
   const bottom = toolbar.getBoundingClientRect().bottom;
-  const top = event.target.getBoundingClientRect().top;
+  const target = event.target.getBoundingClientRect();
+  const group = event.target.closest('fieldset');
+  const legend = group && group.querySelector(':scope > legend');
+  const heading = legend ? legend.getBoundingClientRect().top : target.top;
+  const top = heading < bottom && target.bottom - heading + 8 <= window.innerHeight - bottom ? heading : target.top;
   if (top < bottom) window.scrollBy(0, top - bottom - 8);
 }
 
@@ -37,11 +42,13 @@ function initPage() {
   updateDoseVisibility();
   renderHints();
   wireToolbar();
-  // Focus events in the capture phase: WebKit sends no focusin or focusout for date fields.
+  wireMissing();
+  // Focus events in the capture phase, which reach the document from every control.
   document.addEventListener('focus', keepFocusClearOfToolbar, true);
   const form = byId('form');
-  form.addEventListener('input', () => {
+  form.addEventListener('input', (event) => {
     reportChange();
+    if (event.target.dataset && event.target.dataset.date !== undefined) dateTyped(event.target);
     if (document.body.classList.contains('has-packet')) discardPrintPacket();
     updateDoseVisibility();
     scheduleHints();
@@ -52,6 +59,7 @@ function initPage() {
     scheduleHints();
   });
   form.addEventListener('blur', (event) => {
+    if (event.target.dataset && event.target.dataset.date !== undefined) dateLeft(event.target);
     const section = event.target.closest && event.target.closest('[data-section]');
     if (section && !touchedSections.has(section.dataset.section)) {
       touchedSections.add(section.dataset.section);
@@ -59,6 +67,10 @@ function initPage() {
     }
   }, true);
   form.addEventListener('submit', (event) => event.preventDefault());
+  // Typing can start at once, in the first field.
+  if (document.activeElement === document.body || !document.activeElement) {
+    form.querySelector('[name]').focus({ preventScroll: true });
+  }
   byId('packetBack').addEventListener('click', closePrintPacket);
   wireRecoveryBar();
   window.addEventListener('afterprint', () => setTimeout(closePrintPacket, 0));

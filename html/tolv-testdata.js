@@ -28,7 +28,9 @@ function testDataValues() {
     'statement.phoneDaytime': '555-0100',
     'statement.phoneMobile': '555-0101',
     'statement.email': 'fictitia.testpatient@example.test',
-    'statement.signatureDate': '2026-02-10',
+    'statement.signer': 'applicant',
+    // The applicant signs once the examination and every follow-up are complete.
+    'statement.signatureDate': '2026-03-03',
     'interpreter.familyName': 'TESTINTERPRETER',
     'interpreter.givenName': 'Imaginary',
     'interpreter.organization': 'Example Language Services (test data)',
@@ -44,7 +46,7 @@ function testDataValues() {
     'interpreter.phoneMobile': '555-0111',
     'interpreter.email': 'interpreter@example.test',
     'interpreter.language': 'Esperanto',
-    'interpreter.signatureDate': '2026-02-10',
+    'interpreter.signatureDate': '2026-03-03',
     'preparer.familyName': 'TESTPREPARER',
     'preparer.givenName': 'Pretend',
     'preparer.organization': 'Example Clinic Front Desk (test data)',
@@ -59,7 +61,7 @@ function testDataValues() {
     'preparer.phoneDaytime': '555-0120',
     'preparer.phoneMobile': '555-0121',
     'preparer.email': 'preparer@example.test',
-    'preparer.signatureDate': '2026-02-10',
+    'preparer.signatureDate': '2026-03-03',
     'identification.type': 'passport',
     'identification.typeOther': '',
     'identification.number': 'TEST0000000',
@@ -102,10 +104,11 @@ function testDataValues() {
     'findings.tb.cxrDate': '2026-02-12',
     'findings.tb.cxrResult': 'otherAbnormal',
     'findings.tb.cxr.granuloma': true,
-    'findings.tb.cxr.pleuralThickening': true,
+    'findings.tb.cxr.smoothPleural': true,
     'findings.tb.referralDate': '2026-02-11',
     'findings.tb.class': 'B',
     'findings.tb.classB': 'B2',
+    'findings.tb.b2ReportedDate': '2026-02-12',
     'findings.syphilis.screenTest': 'nontreponemal',
     'findings.syphilis.screenDate': '2026-02-10',
     'findings.syphilis.screenResult': 'nonreactive',
@@ -152,6 +155,7 @@ function testDataValues() {
       } else {
         values[dose + 'date'] = date;
         values[dose + 'source'] = 'record';
+        if (vaccine.doseTypes) values[dose + 'type'] = 'ipv';
       }
     });
     values[prefix + 'completed'] = list.length > 0 && vaccine.key !== 'tdTdap';

@@ -6,6 +6,11 @@
 // registers a test; fn gets the page's window. Results go to #results and to pageTestReport(),
 // which the engine runners read.
 //
+// note(text) adds a line "NOTE text" to the report, for figures such as timings.
+//
+// pressKeys(text) has the runner type the text as real key presses into the page, "\t" being
+// Tab: the runner polls pageTestPendingKeys() and answers with pageTestKeysDone().
+//
 // A run is one pass: the default pass, or "narrow" (suite.html?pass=narrow), which the runners
 // load in a 320 px wide window for the tests registered with { pass: 'narrow' }.
 
@@ -52,6 +57,53 @@ function pageTestReport() {
   return finalReport;
 }
 
+const notes = [];
+
+function note(text) {
+  notes.push('NOTE ' + text);
+}
+
+let keyRequest = null;
+// Key releases that reached the page, to know when the engine has delivered all it was sent.
+let keysReleased = 0;
+document.addEventListener('keyup', () => keysReleased++, true);
+
+function pressKeys(text) {
+  return new Promise((resolve, reject) => {
+    const request = { text, resolve, taken: false, releasedBefore: keysReleased };
+    keyRequest = request;
+    setTimeout(() => {
+      if (keyRequest === request && !request.taken) {
+        keyRequest = null;
+        reject(new AssertionFailed('the runner typed no keys'));
+      }
+    }, 10000);
+  });
+}
+
+function pageTestPendingKeys() {
+  if (!keyRequest || keyRequest.taken) return '';
+  keyRequest.taken = true;
+  return keyRequest.text;
+}
+
+function pageTestKeysDone() {
+  const request = keyRequest;
+  keyRequest = null;
+  if (!request) return;
+  // The engine may still be delivering keys it queued: wait for every key's release (at most
+  // five seconds; the test then sees what arrived).
+  const deadline = Date.now() + 5000;
+  const settle = () => {
+    if (keysReleased - request.releasedBefore >= Array.from(request.text).length || Date.now() > deadline) {
+      setTimeout(request.resolve, 20);
+    } else {
+      setTimeout(settle, 20);
+    }
+  };
+  settle();
+}
+
 function currentPass() {
   const match = /[?&]pass=([a-z]+)/.exec(window.location.search);
   return match ? match[1] : 'default';
@@ -79,6 +131,7 @@ async function runRegisteredTests() {
     }
     win.newRecord();
   }
+  lines.unshift(...notes);
   lines.push(passed + ' passed, ' + failed + ' failed');
   const results = document.createElement('pre');
   results.id = 'results';

@@ -9,6 +9,12 @@
 const SECTION_PREFIXES = ['applicant.', 'statement.', 'interpreter.', 'preparer.', 'identification.',
   'summary.', 'surgeon.', 'referral.', 'findings.', 'vaccination.', 'additional.'];
 
+// Where the page put the focus when it started, before any test moved it.
+let focusAtStart = '';
+window.addEventListener('load', () => {
+  focusAtStart = document.activeElement && document.activeElement.name;
+});
+
 function controls(win) {
   return Array.from(win.document.querySelectorAll('#form [name]'));
 }
@@ -89,6 +95,31 @@ test('tricky text survives the round trip', (win) => {
   eq(win.collectRecord(), text);
 });
 
+test('the typical record opens and saves back unchanged; the time it takes is reported', (win) => {
+  win.fillTestData();
+  const text = win.collectRecord();
+  const times = [];
+  for (let run = 0; run < 21; run++) {
+    const started = win.performance.now();
+    win.loadRecord(text);
+    times.push(win.performance.now() - started);
+    void win.document.body.offsetHeight;
+  }
+  // And with the layout of the form that follows it.
+  const withLayout = [];
+  for (let run = 0; run < 21; run++) {
+    const started = win.performance.now();
+    win.loadRecord(text);
+    void win.document.body.offsetHeight;
+    withLayout.push(win.performance.now() - started);
+  }
+  times.sort((a, b) => a - b);
+  withLayout.sort((a, b) => a - b);
+  note('loadRecord of the test data (' + text.length + ' characters): median ' + times[10].toFixed(1) + ' ms of 21 runs, '
+    + withLayout[10].toFixed(1) + ' ms with the layout that follows');
+  eq(win.collectRecord(), text);
+});
+
 test('loadRecord refuses what is not a record and leaves the form unchanged', (win) => {
   const cases = [
     ['empty text', ''],
@@ -154,6 +185,105 @@ test('unknown fields and members are kept for the next save, not after newRecord
   win.newRecord();
   record = JSON.parse(win.collectRecord());
   ok(!('future.consent' in record.fields) && !('attachments' in record), 'newRecord forgets them');
+});
+
+test('a record nested deeper than the page can write back is refused at Open', (win) => {
+  const nested = (depth) => '['.repeat(depth) + ']'.repeat(depth);
+  const cases = [
+    // [what, text, accepted]
+    ['unknown field at the limit', '{"format":"praxora-tolv-record","fields":{"future.x":' + nested(198) + '}}', true],
+    ['unknown field one deeper', '{"format":"praxora-tolv-record","fields":{"future.x":' + nested(199) + '}}', false],
+    ['unknown member at the limit', '{"format":"praxora-tolv-record","fields":{},"extra":' + nested(199) + '}', true],
+    ['unknown member far too deep', '{"format":"praxora-tolv-record","fields":{},"extra":' + nested(20000) + '}', false],
+  ];
+  win.fillTestData();
+  const before = win.collectRecord();
+  for (const [what, text, accepted] of cases) {
+    if (accepted) {
+      win.loadRecord(text);
+      const saved = win.collectRecord();
+      win.loadRecord(saved);
+      eq(win.collectRecord(), saved, what + ' saves back unchanged');
+      win.fillTestData();
+    } else {
+      throwsError(() => win.loadRecord(text), what);
+      eq(win.collectRecord(), before, what + ' leaves the form unchanged');
+    }
+  }
+});
+
+// ----------------------------------------------------------------------------------------------
+// Dates
+
+test('dates are typed as clinicians write them and stored as before', (win) => {
+  const input = win.document.querySelector('[name="applicant.dateOfBirth"]');
+  const problem = () => win.document.getElementById(input.getAttribute('aria-describedby')).textContent;
+  const cases = [
+    // [typed, stored, shown after leaving the field, problem while typing, problem after leaving]
+    ['03141988', '1988-03-14', '03/14/1988', '', ''],
+    ['3/14/88', '1988-03-14', '03/14/1988', '', ''],
+    ['03/14/1988', '1988-03-14', '03/14/1988', '', ''],
+    ['031488', '1988-03-14', '03/14/1988', '', ''],
+    ['3-14-1988', '1988-03-14', '03/14/1988', '', ''],
+    ['3.14.1988', '1988-03-14', '03/14/1988', '', ''],
+    ['1988-03-14', '1988-03-14', '03/14/1988', '', ''],
+    [' 3/14/26 ', '2026-03-14', '03/14/2026', '', ''],
+    ['02/29/2024', '2024-02-29', '02/29/2024', '', ''],
+    ['', '', '', '', ''],
+    ['03/1', '', '03/1', '', 'Not a whole date: type mm/dd/yyyy.'],
+    ['0314', '', '0314', '', 'Not a whole date: type mm/dd/yyyy.'],
+    ['02/29/2023', '', '02/29/2023', 'There is no 02/29/2023.', 'There is no 02/29/2023.'],
+    ['02292023', '', '02292023', 'There is no 02/29/2023.', 'There is no 02/29/2023.'],
+    ['13', '', '13', 'There is no month 13.', 'There is no month 13.'],
+    ['00/', '', '00/', 'There is no month 00.', 'There is no month 00.'],
+    ['02/30', '', '02/30', 'There is no day 30 in month 2.', 'There is no day 30 in month 2.'],
+    ['0432', '', '0432', 'There is no day 32 in month 4.', 'There is no day 32 in month 4.'],
+    ['123456789', '', '123456789', 'Too many digits for a date (mm/dd/yyyy).', 'Too many digits for a date (mm/dd/yyyy).'],
+    ['3/14/1988a', '', '3/14/1988a', 'Only digits and / belong in a date (mm/dd/yyyy).',
+      'Only digits and / belong in a date (mm/dd/yyyy).'],
+  ];
+  for (const [typed, stored, shown, whileTyping, afterLeaving] of cases) {
+    input.focus();
+    input.value = typed;
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
+    eq(problem(), whileTyping, JSON.stringify(typed) + ' while typing');
+    eq(fieldsOf(win)['applicant.dateOfBirth'], stored, JSON.stringify(typed) + ' stored');
+    input.blur();
+    eq([input.value, problem(), input.getAttribute('aria-invalid')], [shown, afterLeaving, afterLeaving ? 'true' : null],
+      JSON.stringify(typed) + ' after leaving');
+  }
+  win.loadRecord(recordText({ 'applicant.dateOfBirth': '1990-04-15' }));
+  eq([input.value, problem(), input.getAttribute('aria-invalid')], ['04/15/1990', '', null], 'a loaded date clears the problem');
+});
+
+test('dates typed by real key presses, one Tab stop each', async (win) => {
+  const doc = win.document;
+  const field = (name) => doc.querySelector('[name="' + name + '"]');
+  field('statement.signer').focus();
+  await pressKeys('\t03141988\t');
+  eq(doc.activeElement.name, 'interpreter.familyName', 'one Tab into the date and one out of it');
+  eq(field('statement.signatureDate').value, '03/14/1988');
+  field('applicant.dateOfBirth').focus();
+  await pressKeys('3/14/88\t');
+  eq(field('applicant.dateOfBirth').value, '03/14/1988');
+  field('summary.examDate').focus();
+  await pressKeys('02/30');
+  eq(doc.getElementById('problem-summary.examDate').textContent, 'There is no day 30 in month 2.', 'said at once');
+  await pressKeys('/2026\t');
+  const fields = fieldsOf(win);
+  eq([fields['statement.signatureDate'], fields['applicant.dateOfBirth'], fields['summary.examDate']],
+    ['1988-03-14', '1988-03-14', '']);
+});
+
+test('a date is one text field with its format shown while empty', (win) => {
+  const doc = win.document;
+  eq(doc.querySelectorAll('input[type="date"]').length, 0, 'no calendar controls');
+  const dates = Array.from(doc.querySelectorAll('#form input[data-date]'));
+  ok(dates.length >= 21 + VACCINES.length * DOSES_PER_VACCINE, 'every date field: ' + dates.length);
+  for (const input of dates) {
+    eq([input.type, input.placeholder, input.tabIndex], ['text', 'mm/dd/yyyy', 0], input.name);
+    eq(input.closest('label').querySelectorAll('input, select, textarea, button').length, 1, input.name + ' is one stop');
+  }
 });
 
 // ----------------------------------------------------------------------------------------------
@@ -327,7 +457,12 @@ test('tests and vaccines follow the age on the examination date and the findings
     // The X-ray follows the findings, not the age.
     ['child of 10, positive IGRA', '2016-05-01', '2026-05-01', { 'findings.tb.igraResult': 'positive' }, ['test.chestXray'],
       ['tdTdap', 'polio', 'mmr', 'hepatitisA', 'hepatitisB', 'varicella']],
-    ['baby of 1 with known HIV', '2025-01-01', '2026-01-10', { 'findings.tb.hiv': 'known' }, ['test.chestXray'],
+    // CDC TI tuberculosis: under 2 a TST or an IGRA only with signs, symptoms or HIV infection.
+    ['baby of 1 with known HIV', '2025-01-01', '2026-01-10', { 'findings.tb.hiv': 'known' }, ['test.chestXray', 'test.tbUnder2'],
+      ['dtp', 'polio', 'mmr', 'hib', 'hepatitisA', 'hepatitisB', 'varicella', 'pneumococcal', 'influenza']],
+    ['baby of 1 with signs, TST read', '2025-01-01', '2026-01-10', { 'findings.tb.symptoms': 'present', 'findings.tb.tstMm': '3' },
+      ['test.chestXray'], ['dtp', 'polio', 'mmr', 'hib', 'hepatitisA', 'hepatitisB', 'varicella', 'pneumococcal', 'influenza']],
+    ['baby of 1, TST of 12 mm', '2025-01-01', '2026-01-10', { 'findings.tb.tstMm': '12' }, ['test.chestXray'],
       ['dtp', 'polio', 'mmr', 'hib', 'hepatitisA', 'hepatitisB', 'varicella', 'pneumococcal', 'influenza']],
     ['adult with signs of tuberculosis', '1991-04-15', '2026-02-10', { 'findings.tb.symptoms': 'present' },
       ['test.chestXray', 'test.igra', 'test.syphilis'], adultVaccines],
@@ -365,6 +500,14 @@ test('a vaccine counts as recorded only with what it accepts', (win) => {
     ['hepatitis B laboratory evidence', 'hepatitisB', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, true],
     ['Td laboratory evidence', 'tdTdap', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
     ['polio laboratory evidence', 'polio', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
+    // MMWR 2017-01-13: polio doses count only as IPV or tOPV.
+    ['polio completed, IPV', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'ipv', completed: true }, true],
+    ['polio completed, tOPV', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'topv', completed: true }, true],
+    ['polio completed, bOPV only', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'bopv', completed: true },
+      false],
+    ['polio completed, type not recorded', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', completed: true }, false],
+    // USCIS Policy Manual Vol. 9 Part C Ch. 3: an objection needs an individual waiver.
+    ['religious or moral objection', 'mmr', { waiver: 'beliefs' }, false],
   ];
   for (const [what, vaccine, row, recorded] of cases) {
     win.newRecord();
@@ -373,6 +516,88 @@ test('a vaccine counts as recorded only with what it accepts', (win) => {
     setFields(win, values);
     eq(!hintIds(win).includes('vaccine.' + vaccine), recorded, what);
   }
+});
+
+test('an objection keeps the vaccine due, saying an individual waiver will be requested', (win) => {
+  setFields(win, Object.assign({ 'vaccination.tdTdap.waiver': 'beliefs' }, ADULT));
+  const hint = Object.values(win.evaluateHints().bySection).flat().find((h) => h.id === 'vaccine.tdTdap');
+  ok(hint && /no blanket waiver/.test(hint.text) && /individual waiver will be requested/.test(hint.text), hint && hint.text);
+});
+
+test('a vaccine badge says why the vaccine does not apply', (win) => {
+  const cases = [
+    // [what, date of birth, examination date, vaccine, badge] (CDC TI vaccination table)
+    ['adult in winter, influenza', '1991-04-15', '2026-02-10', 'influenza', 'applies at this age'],
+    ['adult in July, influenza', '1991-04-15', '2026-07-10', 'influenza', 'not flu season'],
+    ['baby of 3 months in January, influenza', '2025-10-10', '2026-01-10', 'influenza', 'not routine at this age'],
+    ['born 1956, MMR', '1956-03-01', '2026-02-10', 'mmr', 'born before 1957'],
+    ['born 1957, MMR', '1957-01-01', '2026-02-10', 'mmr', 'applies at this age'],
+    ['baby of 4 months, MMR', '2025-10-01', '2026-02-10', 'mmr', 'not routine at this age'],
+    ['adult, Hib', '1991-04-15', '2026-02-10', 'hib', 'not routine at this age'],
+  ];
+  for (const [what, dob, exam, vaccine, badge] of cases) {
+    win.newRecord();
+    setFields(win, { 'applicant.dateOfBirth': dob, 'summary.examDate': exam });
+    eq(win.document.querySelector('[data-vaccine="' + vaccine + '"] .badge').textContent, badge, what);
+  }
+  win.newRecord();
+  eq(win.document.querySelector('[data-vaccine="mmr"] .badge').textContent, '', 'no badge without the age');
+});
+
+test('the wording of the statements and choices follows the form', (win) => {
+  const doc = win.document;
+  const labelOf = (selector) => doc.querySelector(selector).closest('label').textContent.replace(/\s+/g, ' ');
+  const cases = [
+    // [control, what its label must say, what it must not say]
+    ['[name="statement.language"][value="english"]', ['every question and instruction', 'my answer to every question'], []],
+    ['[name="statement.language"][value="interpreter"]',
+      ['every question and instruction', 'my answer to every question', 'a language in which I am fluent', 'I understood everything'], []],
+    ['[name="applicant.vaccinationOnly"]', ['refugee', 'derivative asylee', 'K visa', 'panel physician'], ['similar']],
+    ['[name="identification.number"]', ['if applicable'], []],
+    ['[name="vaccination.mmr.waiver"] option[value="beliefs"]', ['individual waiver'], []],
+  ];
+  for (const [selector, says, never] of cases) {
+    const text = selector.includes('option') ? doc.querySelector(selector).textContent : labelOf(selector);
+    for (const words of says) ok(text.includes(words), selector + ' says "' + words + '": ' + text);
+    for (const words of never) ok(!text.includes(words), selector + ' does not say "' + words + '"');
+  }
+});
+
+test('the still-missing list names every empty required field and blocking hint, with links to them', async (win) => {
+  const doc = win.document;
+  const panel = doc.getElementById('missingPanel');
+  const links = () => Array.from(doc.querySelectorAll('#missingList a'));
+  doc.getElementById('missingTool').click();
+  ok(!panel.hidden && win.getComputedStyle(panel).display !== 'none', 'opened from the toolbar');
+  const fieldsListed = links().map((a) => a.dataset.field).filter(Boolean);
+  for (const name of ['applicant.familyName', 'surgeon.licenseNumber', 'summary.examDate', 'identification.type']) {
+    ok(fieldsListed.includes(name), name + ' listed before its section is visited');
+  }
+  ok(!fieldsListed.includes('identification.number'), 'a field required only if applicable is not listed');
+  links().find((a) => a.dataset.field === 'surgeon.licenseNumber').click();
+  eq(doc.activeElement.name, 'surgeon.licenseNumber', 'a link goes to its field');
+
+  setFields(win, Object.assign({ 'findings.tb.igraResult': 'positive' }, ADULT));
+  const rules = links().map((a) => a.dataset.rule).filter(Boolean);
+  ok(rules.includes('test.chestXray') && rules.includes('vaccine.mmr') && rules.includes('consistency.tbResultWithoutClass'),
+    'tests, vaccines and disagreements are listed as the form changes: ' + rules.join(', '));
+  ok(!rules.includes('age.unknown'), 'notes are not');
+  doc.getElementById('missingClose').click();
+  ok(panel.hidden, 'closed');
+
+  // Above a prepared packet while anything is missing, then gone with it.
+  win.preparePrintPacket();
+  ok(!panel.hidden && panel.getBoundingClientRect().bottom <= doc.getElementById('printPacket').getBoundingClientRect().top,
+    'shown above the packet');
+  ok(panel.classList.contains('screen-only'), 'never printed');
+  win.closePrintPacket();
+  ok(panel.hidden, 'hidden again with the packet');
+  win.fillTestData();
+  win.preparePrintPacket();
+  ok(panel.hidden, 'nothing missing, no list');
+  doc.getElementById('missingTool').click();
+  eq([links().length, doc.getElementById('missingCount').textContent], [0, 'nothing']);
+  doc.getElementById('missingClose').click();
 });
 
 test('without both dates the page asks for them instead of guessing the age', (win) => {
@@ -386,9 +611,11 @@ test('consistency checks: summary against findings, findings against their class
   const cases = [
     // [values, the consistency rules that fire]
     [{ 'summary.classification': 'none' }, []],
-    [{ 'summary.classification': 'none', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2' }, ['consistency.noneButFindings']],
+    [{ 'summary.classification': 'none', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12' },
+      ['consistency.noneButFindings']],
     [{ 'summary.classification': 'none', 'findings.otherClassB': 'Hearing loss' }, ['consistency.noneButFindings']],
-    [{ 'summary.classification': 'A', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2' }, ['consistency.classAMissing']],
+    [{ 'summary.classification': 'A', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12' },
+      ['consistency.classAMissing']],
     [{ 'summary.classification': 'A', 'findings.substance.class': 'A' }, []],
     [{ 'summary.classification': 'B', 'findings.syphilis.class': 'none' }, ['consistency.classBMissing']],
     [{ 'summary.classification': 'B', 'findings.mental.class': 'A', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary' },
@@ -397,11 +624,12 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.tb.igraResult': 'positive' }, ['consistency.tbResultWithoutClass']],
     [{ 'findings.tb.igraResult': 'positive', 'findings.tb.class': 'none' }, ['consistency.tbResultWithoutClass']],
     [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.class': 'none' }, ['consistency.tbResultWithoutClass']],
-    [{ 'findings.tb.igraResult': 'positive', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'summary.classification': 'B' }, []],
+    [{ 'findings.tb.igraResult': 'positive', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12',
+      'summary.classification': 'B' }, []],
     [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B3', 'summary.classification': 'B' }, ['consistency.tbClassBDetail']],
-    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' },
-      ['consistency.tbXrayWithoutReferral']],
-    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary',
+    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.cavity': true, 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary',
+      'summary.classification': 'B' }, ['consistency.tbReferral']],
+    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.cavity': true, 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary',
       'summary.classification': 'B', 'findings.tb.referralDate': '2026-02-11' }, []],
     [{ 'findings.syphilis.screenResult': 'reactive', 'findings.syphilis.class': 'none', 'findings.syphilis.treatment': 'Penicillin' },
       ['consistency.syphilisUntreated']],
@@ -419,11 +647,67 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.tb.igraResult': 'notRequired' }, ['consistency.notRequiredButDue']],
     [{ 'findings.syphilis.screenResult': 'notRequired' }, ['consistency.notRequiredButDue']],
     [{ 'findings.gonorrhea.result': 'notRequired' }, []],
-    [{ 'findings.tb.symptoms': 'present', 'findings.tb.cxrResult': 'notRequired' }, ['consistency.notRequiredButDue']],
+    [{ 'findings.tb.symptoms': 'present', 'findings.tb.cxrResult': 'notRequired' }, ['consistency.notRequiredButDue', 'consistency.tbReferral']],
     [{ 'vaccination.dtp.dose1.date': '1992-01-01', 'vaccination.dtp.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
     [{ 'vaccination.mmr.dose1.date': '1992-01-01', 'vaccination.mmr.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
     [{ 'vaccination.hepatitisB.dose1.date': '1992-01-01', 'vaccination.hepatitisB.dose1.source': 'lab' }, []],
     [{ 'vaccination.polio.completed': true }, ['consistency.completedWithoutDoses']],
+    [{ 'vaccination.polio.dose1.date': '1991-01-01', 'vaccination.polio.dose1.type': 'ipv',
+      'vaccination.polio.dose2.date': '1991-03-01', 'vaccination.polio.dose2.type': 'opv', 'vaccination.polio.dose3.date': '1991-05-01' },
+    ['consistency.polioType']],
+    [{ 'vaccination.polio.dose1.date': '1991-01-01', 'vaccination.polio.dose1.source': 'given' }, []],
+    // CDC TI vaccination table: outside October to March the waiver is "not flu season".
+    [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notAgeAppropriate' }, ['consistency.fluWaiverReason']],
+    [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notFluSeason' }, []],
+    // CDC TI tuberculosis (2018-10-01): referral, reporting of B2, the TST's thresholds.
+    [{ 'findings.tb.symptoms': 'present', 'findings.tb.referralDate': '2026-02-11' }, []],
+    [{ 'findings.tb.hiv': 'known' }, ['consistency.tbReferral']],
+    [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B1extrapulmonary', 'summary.classification': 'B' }, ['consistency.tbReferral']],
+    [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'summary.classification': 'B' }, ['consistency.tbB2Reported']],
+    [{ 'findings.tb.tstMm': '12' }, ['consistency.tbResultWithoutClass']],
+    [{ 'findings.tb.tstMm': '7' }, []],
+    [{ 'findings.tb.tstMm': '7', 'findings.tb.tstContact': true }, ['consistency.tbResultWithoutClass']],
+    [{ 'findings.tb.tstMm': '7 mm' }, ['consistency.tstMillimetres']],
+    // CDC TI tuberculosis: the X-ray findings against the result.
+    [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.irregularPleural': true, 'findings.tb.class': 'B',
+      'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
+    [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.smoothPleural': true, 'findings.tb.cxr.tenting': true,
+      'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12', 'summary.classification': 'B' }, []],
+    [{ 'findings.tb.cxrResult': 'normal', 'findings.tb.cxr.calcifiedNodes': true }, ['consistency.cxrFindings']],
+    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.reticular': true, 'findings.tb.referralDate': '2026-02-11',
+      'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' }, []],
+    [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.linearOpacity': true, 'findings.tb.referralDate': '2026-02-11',
+      'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
+    [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.pleuralThickening': true, 'findings.tb.class': 'B',
+      'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
+    // CDC TI mental health: alcohol is Class A only with harmful behavior.
+    [{ 'findings.substance.kind': 'notControlled', 'findings.substance.class': 'A', 'summary.classification': 'A' },
+      ['consistency.substanceNotControlled']],
+    [{ 'findings.substance.kind': 'notControlled', 'findings.substance.class': 'A', 'findings.substance.harmful': true,
+      'summary.classification': 'A' }, []],
+    [{ 'findings.substance.kind': 'notControlled', 'findings.substance.class': 'B', 'findings.substance.harmful': true,
+      'summary.classification': 'B' }, ['consistency.substanceNotControlled']],
+    [{ 'findings.substance.kind': 'controlled', 'findings.substance.class': 'A', 'summary.classification': 'A' }, []],
+    // Form instructions: under 14 a birth certificate or an affidavit, and a parent's signature.
+    [{ 'identification.type': 'affidavit' }, ['consistency.under14Only']],
+    [{ 'statement.signer': 'parent' }, ['consistency.under14Only']],
+    [{ 'statement.signer': 'guardian' }, []],
+    [{ 'identification.type': 'birthCertificate', 'statement.signer': 'parent', 'applicant.dateOfBirth': '2012-02-11' }, []],
+    [{ 'identification.type': 'birthCertificate', 'applicant.dateOfBirth': '2012-02-10' }, ['consistency.under14Only']],
+    // CDC TI syphilis and gonorrhea: ordered at the examination, one blood sample for syphilis.
+    [{ 'findings.syphilis.screenDate': '2026-02-10', 'findings.syphilis.confirmDate': '2026-02-12' }, ['consistency.syphilisOneSample']],
+    [{ 'findings.syphilis.screenDate': '2026-02-10', 'findings.syphilis.confirmDate': '2026-02-10' }, []],
+    [{ 'findings.syphilis.screenDate': '2026-01-05', 'findings.syphilis.confirmDate': '2026-01-05' }, ['consistency.testBeforeExamination']],
+    [{ 'findings.gonorrhea.testDate': '2026-02-09' }, ['consistency.testBeforeExamination']],
+    [{ 'findings.gonorrhea.testDate': '2026-02-09', 'summary.examDate': '' }, []],
+    // Form instructions: signers sign after the examination and follow-up, the civil surgeon last.
+    [{ 'summary.followUp1Date': '2026-02-20', 'statement.signatureDate': '2026-02-10', 'preparer.signatureDate': '2026-02-20' },
+      ['consistency.signedBeforeFollowUp']],
+    [{ 'interpreter.signatureDate': '2026-02-09' }, ['consistency.signedBeforeFollowUp']],
+    [{ 'statement.signatureDate': '2026-02-10' }, []],
+    [{ 'referral.outcomeDate': '2026-03-01', 'surgeon.signatureDate': '2026-02-28' }, ['consistency.surgeonSignedEarly']],
+    [{ 'referral.evaluator.treatmentDate': '2026-04-01', 'surgeon.signatureDate': '2026-03-01' }, ['consistency.surgeonSignedEarly']],
+    [{ 'referral.outcomeDate': '2026-03-01', 'surgeon.signatureDate': '2026-03-01' }, []],
   ];
   for (const [values, expected] of cases) {
     win.newRecord();
@@ -462,8 +746,10 @@ test('required fields are listed once their section is started, conditional ones
   eq(required({ 'statement.language': 'english' }), ['required.statement']);
   eq(required({ 'statement.language': 'interpreter' }),
     ['required.interpreter', 'required.statement', 'required.statementInterpreter']);
-  eq(required({ 'identification.type': 'passport' }), ['required.identification']);
-  eq(required({ 'identification.type': 'otherPhotoId' }), ['required.identification', 'required.identificationOther']);
+  eq(required({ 'identification.type': 'passport' }), ['required.identificationNumber'], 'a passport has a number');
+  eq(required({ 'identification.type': 'affidavit' }), [], 'the number only if applicable');
+  eq(required({ 'identification.number': 'X1' }), ['required.identification']);
+  eq(required({ 'identification.type': 'otherPhotoId' }), ['required.identificationOther']);
   eq(required({ 'identification.type': 'otherPhotoId', 'identification.typeOther': 'Consular card', 'identification.number': '1' }), []);
   eq(required({ 'findings.tb.class': 'B' }), ['required.findings', 'required.tbClassB']);
   eq(required({ 'findings.tb.igraResult': 'negative' }), ['required.findings', 'required.igraType']);
@@ -517,6 +803,35 @@ function sheets(win) {
   return Array.from(win.document.querySelectorAll('#printPacket .sheet'));
 }
 
+// A section runs on to a further sheet only when it would not fit on one sheet by itself.
+function checkSectionsWhole(win) {
+  const heights = new Map();
+  const continued = new Set();
+  let bodyHeight = 0;
+  for (const sheet of sheets(win)) {
+    const body = sheet.querySelector('.sheet-body');
+    bodyHeight = body.clientHeight;
+    let section = null;
+    for (const node of body.children) {
+      if (node.matches('h2.psection')) {
+        section = node.textContent.replace(/ \(continued\)$/, '');
+        if (node.textContent !== section) {
+          continued.add(section);
+          continue;
+        }
+      }
+      if (section === null) continue;
+      const style = win.getComputedStyle(node);
+      const height = node.getBoundingClientRect().height + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+      heights.set(section, (heights.get(section) || 0) + height);
+    }
+  }
+  for (const section of continued) {
+    ok(heights.get(section) > bodyHeight * 0.85, section + ' is split though it would fit one sheet: '
+      + Math.round(heights.get(section)) + ' of ' + bodyHeight + ' px');
+  }
+}
+
 function checkSheets(win, count, name, aNumber) {
   const list = sheets(win);
   eq(list.length, count, 'sheets in the packet');
@@ -525,21 +840,30 @@ function checkSheets(win, count, name, aNumber) {
     const header = sheet.querySelector('.sheet-header').textContent;
     const footer = sheet.querySelector('.sheet-footer').textContent;
     ok(header.includes(name), where + ' header names the applicant: ' + header);
-    ok(header.includes(aNumber), where + ' header has the A-Number: ' + header);
+    const aNumberNode = sheet.querySelector('.sheet-anumber');
+    eq(aNumberNode.textContent, 'A-Number: ' + aNumber, where + ' header has the A-Number');
+    eq(Boolean(aNumberNode.querySelector('.empty-box')), aNumber === '', where + ' an absent A-Number is an empty box');
     ok(footer.includes('Form Tolv Edition ' + FORM_EDITION), where + ' footer has the edition: ' + footer);
     ok(footer.includes('Page ' + (index + 1) + ' of ' + count), where + ' footer counts pages: ' + footer);
     const body = sheet.querySelector('.sheet-body');
     ok(body.scrollHeight <= body.clientHeight + 1, where + ' content overflows its sheet');
     const box = sheet.getBoundingClientRect();
     ok(box.width <= 7.5 * INCH + 0.5 && box.height <= 10 * INCH, where + ' fits a Letter sheet inside half-inch margins');
+    const wide = Array.from(sheet.querySelectorAll('.pv, .vcell')).filter((v) => v.scrollWidth > v.clientWidth + 1);
+    eq(wide.map((v) => v.textContent.slice(0, 40)), [], where + ' values wider than their cells');
+    for (const row of sheet.querySelectorAll('.prow')) {
+      const spans = Array.from(row.children, (cell) => +/span(\d)/.exec(cell.className)[1]);
+      eq(spans.reduce((a, b) => a + b, 0), 3, where + ' a row of cells is whole: ' + row.textContent.slice(0, 60));
+    }
   });
+  checkSectionsWhole(win);
 }
 
 const SIGNERS = [
   // [signer, its section's number, its printed name in the test data, its date]
-  ['Applicant', '2', 'Fictitia Sample TESTPATIENT', '02/10/2026'],
-  ['Interpreter', '3', 'Imaginary TESTINTERPRETER', '02/10/2026'],
-  ['Preparer', '4', 'Pretend TESTPREPARER', '02/10/2026'],
+  ['Applicant', '2', 'Fictitia Sample TESTPATIENT', '03/03/2026'],
+  ['Interpreter', '3', 'Imaginary TESTINTERPRETER', '03/03/2026'],
+  ['Preparer', '4', 'Pretend TESTPREPARER', '03/03/2026'],
   ['Civil surgeon', '7', 'Sample TESTDOCTOR', '03/03/2026'],
   ['Health department or specialist', '8', 'Placeholder TESTSPECIALIST', '03/02/2026'],
 ];
@@ -590,9 +914,19 @@ test('print packet: signature blocks of every signer on the sheets of their sect
   win.fillTestData();
   win.preparePrintPacket();
   checkSignatures(win, 'test data', true);
+  const applicant = win.document.querySelector('#printPacket .psign[data-signer="Applicant"]');
+  const statements = Array.from(applicant.querySelectorAll('.psign-statement'));
+  eq(statements.map((s) => s.classList.contains('on')), [false, true], 'the chosen statement is ticked');
+  ok(statements[1].textContent.includes('a language in which I am fluent'), statements[1].textContent);
+  ok(statements[1].getBoundingClientRect().bottom <= applicant.querySelector('.psign-signature').getBoundingClientRect().top,
+    'the statement is above the signature line');
+  const by = applicant.querySelector('.psign-by');
+  eq(by.textContent, 'Signed by: The applicant');
+  ok(by.getBoundingClientRect().top >= applicant.querySelector('.psign-signature').getBoundingClientRect().bottom,
+    'who signed is printed under the signature line');
   win.newRecord();
   const count = win.preparePrintPacket();
-  checkSheets(win, count, '(no name given)', 'none');
+  checkSheets(win, count, '(no name given)', '');
   checkSignatures(win, 'blank form', false);
 });
 
@@ -617,6 +951,19 @@ test('print packet: every page has the header and the footer, N of M', (win) => 
   ok(win.document.body.classList.contains('packet-mode'), 'the packet is shown');
   eq(win.getComputedStyle(win.document.getElementById('editor')).display, 'none', 'editing view hidden');
   eq(win.getComputedStyle(win.document.querySelector('.toolbar')).display, 'none', 'toolbar hidden');
+  eq(win.document.title, 'Form Tolv, TESTPATIENT, Fictitia Sample (A-000-000-000)', 'the printed file names the patient');
+  win.closePrintPacket();
+  eq(win.document.title, 'Form Tolv', 'and the form again afterwards');
+});
+
+test('the vaccination record prints whole on one sheet wherever it falls', (win) => {
+  win.fillTestData();
+  for (let lines = 0; lines <= 60; lines += 4) {
+    setFields(win, { 'additional.text': '', 'findings.remarks': 'Remark line.\n'.repeat(lines) });
+    win.preparePrintPacket();
+    const sheetsWith = new Set(Array.from(win.document.querySelectorAll('#printPacket .vrow'), (row) => row.closest('.sheet')));
+    eq(sheetsWith.size, 1, lines + ' lines of remarks before it');
+  }
 });
 
 test('whatever falls at a page end, section titles are neither lost nor doubled', (win) => {
@@ -657,7 +1004,7 @@ test('print packet shows every value of the form', (win) => {
     if (typeof value !== 'string' || value === '') continue;
     let shown = value;
     const usDate = (iso) => iso.slice(5, 7) + '/' + iso.slice(8) + '/' + iso.slice(0, 4);
-    if (control.type === 'date') shown = usDate(value);
+    if (control.dataset.date !== undefined) shown = usDate(value);
     else if (/\.dose\d\.source$/.test(control.name)) {
       shown = usDate(fields[control.name.replace(/source$/, 'date')]) + ' ' + { record: 'R', given: 'G', lab: 'L' }[value];
     } else if (control.tagName === 'SELECT') shown = control.selectedOptions[0].textContent.trim();
@@ -676,13 +1023,40 @@ test('a long continuation runs over several pages without losing text', (win) =>
   const long = paragraphs.join('\n') + '\n' + 'Unbroken'.repeat(3000);
   setFields(win, { 'additional.text': long, 'applicant.aNumber': '' });
   const count = win.preparePrintPacket();
-  checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', 'A-Number: none');
+  checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', '');
   const additional = Array.from(win.document.querySelectorAll('#printPacket .pcell'))
     .filter((cell) => cell.querySelector('.pk').textContent.startsWith('Continuation of any section'))
     .map((cell) => cell.querySelector('.pv').textContent);
   eq(additional.join('').length, long.length, 'continuation text length');
   eq(additional.join(''), long);
   ok(additional.length >= 3, 'split across pages');
+  const wide = Array.from(win.document.querySelectorAll('#printPacket .ptext')).filter((v) => v.scrollWidth > v.clientWidth + 1);
+  eq(wide.length, 0, 'an unbroken word breaks inside its cell');
+});
+
+// Prose of exactly the given length, in paragraphs of about 600 characters.
+function prose(length) {
+  const sentence = 'Fictitious continuation text for timing the print packet, one word after another. ';
+  const paragraph = sentence.repeat(7).trimEnd() + '\n';
+  return paragraph.repeat(Math.ceil(length / paragraph.length)).slice(0, length);
+}
+
+test('long texts go into the packet in linear time, whole', (win) => {
+  win.fillTestData();
+  for (const [length, limitMs] of [[200000, 3000], [2000000, 30000]]) {
+    const text = prose(length);
+    setFields(win, { 'additional.text': text });
+    const started = win.performance.now();
+    const count = win.preparePrintPacket();
+    const ms = win.performance.now() - started;
+    note('packet with ' + length + ' characters of prose: ' + count + ' sheets in ' + Math.round(ms) + ' ms');
+    ok(ms < limitMs, length + ' characters took ' + Math.round(ms) + ' ms');
+    const placed = Array.from(win.document.querySelectorAll('#printPacket .pcell'))
+      .filter((cell) => cell.querySelector('.pk').textContent.startsWith('Continuation of any section'))
+      .map((cell) => cell.querySelector('.pv').textContent).join('');
+    ok(placed === text, length + ' characters placed whole: ' + placed.length);
+    checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', 'A-000-000-000');
+  }
 });
 
 test('preparing the packet twice gives the same packet; printing returns to the form', (win) => {
@@ -733,11 +1107,59 @@ test('every field has a label and every section is a fieldset with a legend', (w
 });
 
 test('toolbar reaches every host command with a keyboard-reachable link', (win) => {
-  const words = ['new', 'open', 'save', 'save-as', 'print', 'preview', 'defaults-apply', 'defaults-save', 'about'];
-  const links = Array.from(win.document.querySelectorAll('.toolbar a[href]'));
+  // About and Fill Test Data live in the menus only.
+  const words = ['new', 'open', 'save', 'save-as', 'print', 'preview', 'defaults-apply', 'defaults-save'];
+  const links = Array.from(win.document.querySelectorAll('.toolbar a[href^="tolv:"]'));
   eq(links.map((a) => a.getAttribute('href').replace(/^tolv:/, '')).sort(), words.slice().sort());
   ok(links.every((a) => a.tabIndex === 0 && a.textContent.trim() !== ''), 'focusable, with text');
   ok(links.every((a) => a.getAttribute('role') === 'button'), 'buttons to assistive technology');
+  // The defaults are named as the Tools menu names them.
+  const text = (word) => win.document.querySelector('.toolbar a[href="tolv:' + word + '"]').textContent.toLowerCase();
+  eq([text('defaults-apply'), text('defaults-save')], ['apply civil surgeon defaults', 'save civil surgeon defaults']);
+});
+
+test('the toolbar is one row in a window 1024 px wide', (win) => {
+  const toolbar = win.document.querySelector('.toolbar');
+  const items = Array.from(toolbar.children).filter((c) => c.getBoundingClientRect().width > 0);
+  const style = win.getComputedStyle(toolbar);
+  const gaps = parseFloat(style.columnGap) * (items.length - 1);
+  const needed = items.reduce((sum, item) => sum + item.getBoundingClientRect().width, 0) + gaps
+    + parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  // 1024 px less a scroll bar.
+  ok(needed <= 1024 - 16, 'the toolbar needs ' + Math.round(needed) + ' px');
+  const tools = Array.from(toolbar.querySelectorAll('.tool'));
+  eq(new Set(tools.map((tool) => Math.round(tool.getBoundingClientRect().top))).size, 1, 'one row here');
+});
+
+test('at start the focus is in the first field; Tab stops only where something is seen', async (win) => {
+  eq(focusAtStart, 'applicant.familyName', 'focus at start');
+  const doc = win.document;
+  const stops = [];
+  const record = (event) => stops.push(event.target);
+  doc.addEventListener('focus', record, true);
+  try {
+    doc.querySelector('.toolbar a.tool').focus();
+    await pressKeys('\t'.repeat(90));
+  } finally {
+    doc.removeEventListener('focus', record, true);
+  }
+  ok(stops.length >= 90, 'Tab moved the focus ' + stops.length + ' times');
+  const unseen = stops.filter((stop) => {
+    const box = stop.getBoundingClientRect();
+    return box.width < 4 || box.height < 4 || win.getComputedStyle(stop).visibility !== 'visible'
+      || win.getComputedStyle(stop).opacity === '0';
+  }).map((stop) => stop.name || stop.id || stop.tagName);
+  eq(unseen, [], 'stops that cannot be seen');
+  win.scrollTo(0, 0);
+});
+
+test('every checkbox has the same, normal size', (win) => {
+  const sizes = new Set(Array.from(win.document.querySelectorAll('#form input[type="checkbox"]'))
+    .filter((box) => box.getBoundingClientRect().width > 0)
+    .map((box) => Math.round(box.getBoundingClientRect().width) + 'x' + Math.round(box.getBoundingClientRect().height)));
+  eq(sizes.size, 1, 'checkbox sizes: ' + Array.from(sizes).join(', '));
+  const [width, height] = Array.from(sizes)[0].split('x').map(Number);
+  ok(width >= 12 && height >= 12, 'checkboxes of ' + width + 'x' + height + ' px');
 });
 
 test('toolbar commands work with Space as buttons do, by the same command link', (win) => {
@@ -799,6 +1221,12 @@ test('the sticky toolbar never hides the field that gets focus', (win) => {
     win.scrollTo(0, control.getBoundingClientRect().top + win.scrollY - 8);
     control.focus();
     if (control.getBoundingClientRect().top < toolbar.getBoundingClientRect().bottom - 0.5) hidden.push(control.name);
+    // Its group's heading too, where the window has room for both.
+    const group = control.closest('fieldset.group, fieldset.vaccine, fieldset.choice, fieldset.checklist');
+    const legend = group && group.querySelector(':scope > legend');
+    if (legend && control.getBoundingClientRect().bottom - legend.getBoundingClientRect().top + 8
+        <= win.innerHeight - toolbar.getBoundingClientRect().bottom
+        && legend.getBoundingClientRect().top < toolbar.getBoundingClientRect().bottom - 0.5) hidden.push(control.name + ' heading');
   }
   eq(hidden, [], 'focused controls under the toolbar');
   win.scrollTo(0, 0);
@@ -827,6 +1255,17 @@ test('records saved by the earlier page open unchanged and save back every field
   }
   win.loadRecord(SAVED_RECORDS.olderChoices);
   ok(hintIds(win).includes('consistency.tbClassBDetail'), 'an old B3 class is loaded and questioned');
+  // The X-ray findings that joined two now apart show only while ticked, and are questioned.
+  const earlier = Array.from(win.document.querySelectorAll('label.earlier'));
+  win.loadRecord(SAVED_RECORDS.secondRoundChoices);
+  eq(earlier.map((label) => label.getBoundingClientRect().height > 0), [true, true], 'ticked earlier findings are shown');
+  ok(hintIds(win).includes('consistency.cxrFindings'), 'and questioned');
+  win.preparePrintPacket();
+  ok(win.document.getElementById('printPacket').textContent.includes('Pleural thickening (earlier choice'), 'and printed');
+  win.newRecord();
+  eq(earlier.map((label) => label.getBoundingClientRect().height > 0), [false, false], 'unticked they are not');
+  win.preparePrintPacket();
+  ok(!win.document.getElementById('printPacket').textContent.includes('earlier choice'), 'nor printed');
 });
 
 test('exchange buffer is a textarea out of layout; toasts go to a polite live region', (win) => {
@@ -852,6 +1291,29 @@ test('strict content security policy and nothing inline for it to block', (win) 
     ok(!/^[a-z]+:/i.test(el.getAttribute('src') || el.getAttribute('href')), 'only the page\'s own files');
   }
 });
+
+// ----------------------------------------------------------------------------------------------
+// Dark pass: the WebKitGTK runner loads the suite on a desktop with a dark theme.
+
+test('on a dark desktop the page chrome turns dark and the sheets stay paper-white', (win) => {
+  const doc = win.document;
+  ok(win.matchMedia('(prefers-color-scheme: dark)').matches, 'the desktop is dark');
+  const luminance = (color) => {
+    const [r, g, b] = color.match(/\d+(\.\d+)?/g).map(Number);
+    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+  };
+  setFields(win, { 'findings.tb.igraResult': 'positive' });
+  for (const selector of ['body', '.toolbar', 'fieldset.section', '[name="applicant.familyName"]', '[data-hints="findings"]']) {
+    ok(luminance(win.getComputedStyle(doc.querySelector(selector)).backgroundColor) < 0.3, selector + ' is dark');
+  }
+  ok(luminance(win.getComputedStyle(doc.querySelector('label.field .lt')).color) > 0.6, 'labels are light on dark');
+  win.fillTestData();
+  win.preparePrintPacket();
+  const sheet = doc.querySelector('#printPacket .sheet');
+  eq([win.getComputedStyle(sheet).backgroundColor, win.getComputedStyle(sheet.querySelector('.pv')).color],
+    ['rgb(255, 255, 255)', 'rgb(0, 0, 0)'], 'the sheet stays paper');
+  win.closePrintPacket();
+}, { pass: 'dark' });
 
 // ----------------------------------------------------------------------------------------------
 // Narrow pass: the runners load the suite 320 px wide.

@@ -71,7 +71,7 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
         EXPECT_EQ(pdf.pages, std::stoi(sheets));
         EXPECT_NE(pdf.text.find("Page 1 of " + sheets), std::string::npos);
         EXPECT_NE(pdf.text.find("TESTPATIENT"), std::string::npos);
-        EXPECT_EQ(pdf.text.find("Save clinic defaults"), std::string::npos)
+        EXPECT_EQ(pdf.text.find("Save civil surgeon defaults"), std::string::npos)
             << "the screen's toolbar printed";
 
         auto document = OpenPdfDocument(path);

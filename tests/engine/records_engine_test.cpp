@@ -59,7 +59,11 @@ TEST_F(RecordsEngineTest, FileThePageCannotReadIsNotBound) {
     std::ofstream(notARecord) << "{\"hello\": 1}";
     AnswerFile(notARecord);
     View().OpenRecord();
-    EXPECT_EQ(m_ui.errors, std::vector<std::string>{"Could not open the selected patient record."});
+    EXPECT_EQ(m_ui.errors,
+              std::vector<std::string>{"Could not open the selected patient record.\n\n" +
+                                       notARecord.string() +
+                                       "\nIt is not a patient record that this version of "
+                                       "Praxora can read."});
     EXPECT_EQ(View().CurrentPath(), "");
 }
 

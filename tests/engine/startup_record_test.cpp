@@ -142,7 +142,11 @@ TEST_P(StartupRefusedTest, LeavesANewFormUnderTheStartTitle) {
     const fs::path path = GetParam().make(m_home.Root());
     StartedWindow started({path.string()});
 
-    EXPECT_EQ(started.ui.errors, std::vector<std::string>{kOpenFailed});
+    // The fixed text first, then the file and why.
+    ASSERT_EQ(started.ui.errors.size(), 1u);
+    EXPECT_EQ(
+        started.ui.errors[0].rfind(std::string(kOpenFailed) + "\n\n" + path.string() + "\n", 0), 0u)
+        << started.ui.errors[0];
     EXPECT_EQ(started.View().CurrentPath(), "");
     EXPECT_EQ(started.ui.titles, std::vector<std::string>{kStartTitle});
     EXPECT_EQ(started.Field("applicant.familyName"), "");

@@ -6,11 +6,14 @@
 //   webkitgtk_page_runner --pdf PAGE SCRIPT OUT.pdf
 //
 // PRAXORA_PAGE_TIMEOUT (seconds), PRAXORA_PAGE_ZOOM (zoom level) and PRAXORA_PAGE_WIDTH (window
-// width in pixels, for the other two modes) adjust a run.
+// width in pixels, for the other two modes) adjust a run. PRAXORA_PAGE_PASS=NAME runs only the
+// suite's pass of that name, in the wide window (with GTK_THEME=Adwaita:dark, the dark pass).
 //
 // The suite reports through its global function pageTestReport(): an empty text while it
 // runs, then one "FAIL name: message" line per failing test and a last line "N passed, M
-// failed". The suite runs twice: once in a 1200 px wide window, then as its narrow pass
+// failed". A test that needs real key presses asks for them through pageTestPendingKeys() (the
+// text to type, "\t" for Tab), which the runner types into the view and then answers with
+// pageTestKeysDone(). The suite runs twice: once in a 1200 px wide window, then as its narrow pass
 // (SUITE?pass=narrow) in a 320 px wide one. The other two modes load a page, run a script in it and
 // save a picture or a printed PDF of the result, for looking at the page by eye.
 #include <gtk/gtk.h>
@@ -146,6 +149,53 @@ void SetWidth(Run& run, gint width) {
     Pause(run, 300);
 }
 
+// Sends one key press and release to the view, as the keyboard would.
+void PressKey(Run& run, guint keyval) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(run.view));
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint16 keycode = 0;
+    gint group = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+        keycode = static_cast<guint16>(keys[0].keycode);
+        group = keys[0].group;
+    }
+    g_free(keys);
+    for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window =
+            static_cast<GdkWindow*>(g_object_ref(gtk_widget_get_window(GTK_WIDGET(run.view))));
+        event->key.send_event = TRUE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = keycode;
+        event->key.group = static_cast<guint8>(group);
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+        gtk_widget_event(GTK_WIDGET(run.view), event);
+        gdk_event_free(event);
+    }
+}
+
+// Types what the suite asks for, if it asks, and tells it when done.
+void TypeRequestedKeys(Run& run) {
+    std::string text;
+    if (!Evaluate(run, "typeof pageTestPendingKeys === 'function' ? pageTestPendingKeys() : ''",
+                  text) ||
+        text.empty()) {
+        return;
+    }
+    gtk_widget_grab_focus(GTK_WIDGET(run.view));
+    for (const char* c = text.c_str(); *c != '\0'; c = g_utf8_next_char(c)) {
+        const gunichar character = g_utf8_get_char(c);
+        PressKey(run, character == '\t' ? GDK_KEY_Tab : gdk_unicode_to_keyval(character));
+        Pause(run, 10);
+    }
+    std::string ignored;
+    Evaluate(run, "pageTestKeysDone()", ignored);
+}
+
 // One pass of the suite; its report goes to standard output. True when every test passed.
 bool RunPass(Run& run, const std::string& page) {
     if (!Load(run, page)) {
@@ -162,6 +212,7 @@ bool RunPass(Run& run, const std::string& page) {
         if (!report.empty()) {
             break;
         }
+        TypeRequestedKeys(run);
         Pause(run, kPollMilliseconds);
     }
     if (run.timedOut) {
@@ -187,6 +238,12 @@ bool RunPass(Run& run, const std::string& page) {
 
 int RunSuite(Run& run, const char* suite) {
     const std::string page = ToUri(suite);
+    if (const char* pass = std::getenv("PRAXORA_PAGE_PASS")) {
+        std::printf("%s pass, %d px wide:\n", pass, kWideWidth);
+        const std::string query =
+            std::string(page.find('?') == std::string::npos ? "?" : "&") + "pass=" + pass;
+        return RunPass(run, page + query) ? 0 : 1;
+    }
     std::printf("default pass, %d px wide:\n", kWideWidth);
     const bool wide = RunPass(run, page);
     SetWidth(run, kNarrowWidth);
