@@ -11,6 +11,7 @@
 #include "app/preview/print_preview_dialog.h"
 #include "bench/bench_timing.h"
 #include "bench/form_page_bench.h"
+#include "bench/timing_engine.h"
 #include "host/tolv_view.h"
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
@@ -79,21 +80,29 @@ int main(int argc, char** argv) {
     }
     PreviewUi ui;
     ui.owner = session.Frame();
-    CTolvView view(session.Engine(), ui);
+    bench::TimingEngine engine(session.Engine());
+    CTolvView view(engine, ui);
     if (!session.LoadPage(view)) {
         return 1;
     }
     view.FillTestData();
 
     constexpr int kRuns = 7;
+    std::vector<double> scriptMs;
+    std::vector<double> pdfMs;
     for (int run = 0; run < kRuns; ++run) {
+        engine.Reset();
         ui.commandStart = Clock::now();
         view.PrintPreview();
+        scriptMs.push_back(engine.scriptMs);
+        pdfMs.push_back(engine.pdfMs);
         testing::RunLoopFor(300ms);  // the page goes back to the form between runs
     }
     std::printf("preview of the test data, %d pages, %zu runs\n", ui.pages, ui.firstPageMs.size());
     std::printf("| preview command to first page drawn | median %.1f ms |\n",
                 Median(ui.firstPageMs));
+    std::printf("|   page's scripts (packet, back)     | median %.1f ms |\n", Median(scriptMs));
+    std::printf("|   engine's PDF                      | median %.1f ms |\n", Median(pdfMs));
     std::printf("| one page drawn at fit width, 1x     | median %.1f ms |\n",
                 Median(ui.pageDrawMs));
     std::printf("| one page drawn at fit width, 2x     | median %.1f ms |\n",
@@ -116,6 +125,7 @@ int main(int argc, char** argv) {
         }
         ui.firstPageMs.clear();
         ui.errors.clear();
+        engine.Reset();
         const auto start = Clock::now();
         ui.commandStart = start;
         view.PrintPreview();
@@ -127,6 +137,8 @@ int main(int argc, char** argv) {
             std::printf("| %d characters, %d pages | first page drawn after %.0f ms |\n",
                         characters, ui.pages, ui.firstPageMs.front());
         }
+        std::printf("|   page's scripts (packet, back) | %.0f ms |\n", engine.scriptMs);
+        std::printf("|   engine's PDF                  | %.0f ms |\n", engine.pdfMs);
         testing::RunLoopFor(300ms);
     }
     return testDataShown ? 0 : 1;
