@@ -8,7 +8,7 @@ namespace praxora {
 
 // The per-user settings store, vendor "Corvane", application "Praxora": the
 // registry key on Windows, a private file in the user's config folder elsewhere.
-// It holds only the recent-file list.
+// It holds the recent-file list and the print preview's zoom.
 std::unique_ptr<wxConfigBase> CreateSettingsStore();
 
 }  // namespace praxora

@@ -5,6 +5,7 @@
 #include <wx/filehistory.h>
 
 #include <chrono>
+#include <clocale>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -123,5 +124,8 @@ int main(int argc, char** argv) {
         return std::cout.good() ? 0 : 1;
     }
     wxDISABLE_DEBUG_SUPPORT();
+    // The toolkit's own dialogs (files, printing) speak the desktop's language; the
+    // program's texts are its own and stay as written. wxWidgets leaves the locale alone.
+    std::setlocale(LC_ALL, "");
     return wxEntry(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "app/wx_host_ui.h"
 
+#include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -105,13 +106,14 @@ void CWxHostUi::ShowAboutBox() {
     praxora::ShowAboutBox(m_frame);
 }
 
-void CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) {
+bool CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) {
     auto document = OpenPdfDocument(pdfPath);
-    if (!document) {
-        return;
+    if (!document || document->PageCount() == 0) {
+        return false;
     }
-    CPrintPreviewDialog dialog(m_frame, std::move(document), print);
+    CPrintPreviewDialog dialog(m_frame, std::move(document), print, wxConfigBase::Get(false));
     dialog.ShowModal();
+    return true;
 }
 
 void CWxHostUi::RequestClose() {

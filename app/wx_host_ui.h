@@ -20,7 +20,7 @@ public:
     void SetTitle(const std::string& title) override;
     std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) override;
     void ShowAboutBox() override;
-    void ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) override;
+    bool ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) override;
     void RequestClose() override;
 
 private:

@@ -6,14 +6,16 @@
 namespace praxora::bench {
 
 // Passes every call to the real engine and adds up where the time went: page scripts
-// and exchange-buffer transfers. What a command spends beyond both is its own (files).
+// and exchange-buffer transfers, and printing to a PDF. What a command spends beyond both is its
+// own (files).
 class TimingEngine : public IFormEngine {
 public:
     explicit TimingEngine(IFormEngine& engine) : m_engine(engine) {}
 
     double scriptMs = 0;
     double bufferMs = 0;
-    void Reset() { scriptMs = bufferMs = 0; }
+    double pdfMs = 0;
+    void Reset() { scriptMs = bufferMs = pdfMs = 0; }
 
     void SetEventSink(IFormEngineEvents* sink) override { m_engine.SetEventSink(sink); }
     void Navigate(const std::string& url) override { m_engine.Navigate(url); }
@@ -29,8 +31,12 @@ public:
     BufferAccess ReadBuffer(std::string& text) override {
         return Timed(bufferMs, [&] { return m_engine.ReadBuffer(text); });
     }
-    void PrintWithDialog() override { m_engine.PrintWithDialog(); }
-    bool PrintToPdf(const std::string& path) override { return m_engine.PrintToPdf(path); }
+    void PrintWithDialog(const PrintFileProposal& proposal) override {
+        m_engine.PrintWithDialog(proposal);
+    }
+    bool PrintToPdf(const std::string& path) override {
+        return Timed(pdfMs, [&] { return m_engine.PrintToPdf(path); });
+    }
 
 private:
     template <class Call>

@@ -30,6 +30,13 @@ enum class BufferAccess {
     Failed,  // the engine failed or did not answer in time
 };
 
+// What the print dialog proposes for a print to a file: the document's name, without
+// extension, in the given folder (none: the toolkit's own choice).
+struct PrintFileProposal {
+    std::string documentName;
+    std::string folder;
+};
+
 // Receives the engine's navigation events on the UI thread.
 class IFormEngineEvents {
 public:
@@ -65,8 +72,9 @@ public:
     virtual BufferAccess ReadBuffer(std::string& text) = 0;
 
     // Prints the displayed document through the engine's print dialog, owned by the
-    // window that shows the page. Returns when the dialog is done; cancelling is silent.
-    virtual void PrintWithDialog() = 0;
+    // window that shows the page. Returns when the dialog was cancelled or the job it sent
+    // was handed on; cancelling is silent.
+    virtual void PrintWithDialog(const PrintFileProposal& proposal) = 0;
 
     // Prints the displayed document, as it prints on paper, to a PDF file without any
     // dialog. True once the file is complete; false when printing failed.

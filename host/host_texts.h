@@ -54,4 +54,9 @@ inline constexpr const char* kSaveRecordFilter =
 inline constexpr const char* kRecordExtension = "tolv";
 inline constexpr const char* kProposedRecordName = "Tolv-Patient.tolv";
 
+// Printing.
+inline constexpr const char* kPreviewFailed = "Could not prepare the print preview.";
+// The print job's and the printed file's name for a form without a record file.
+inline constexpr const char* kProposedPrintName = "Tolv-Patient";
+
 }  // namespace praxora::texts

@@ -42,8 +42,9 @@ public:
     // The modal About box.
     virtual void ShowAboutBox() = 0;
 
-    // Shows the pages of a PDF modally; print reopens the print dialog for them.
-    virtual void ShowPrintPreview(const std::string& pdfPath,
+    // Shows the pages of a PDF modally; print reopens the print dialog for them. False,
+    // showing nothing, when the file cannot be read as a PDF with pages.
+    virtual bool ShowPrintPreview(const std::string& pdfPath,
                                   const std::function<void()>& print) = 0;
 
     // Asks the main window to close once the current event has been handled.

@@ -39,6 +39,10 @@ bool PreparePrintPacket(IScriptBridge& bridge) {
     return bridge.RunScript("preparePrintPacket();");
 }
 
+bool ClosePrintPacket(IScriptBridge& bridge) {
+    return bridge.RunScript("closePrintPacket();");
+}
+
 bool ShowToast(IScriptBridge& bridge, Toast toast) {
     switch (toast) {
         case Toast::RecordOpened:

@@ -23,6 +23,9 @@ bool CheckSurgeonDetailsEntered(IScriptBridge& bridge);
 bool OfferRecoveryFromBuffer(IScriptBridge& bridge);
 bool FillTestData(IScriptBridge& bridge);
 bool PreparePrintPacket(IScriptBridge& bridge);
+// Back from the packet to the form, scrolled and focused as it was before the packet;
+// the packet stays printable until the form changes.
+bool ClosePrintPacket(IScriptBridge& bridge);
 
 enum class Toast { RecordOpened, RecordSaved, DefaultsSaved, DefaultsApplied };
 bool ShowToast(IScriptBridge& bridge, Toast toast);

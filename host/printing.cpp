@@ -1,10 +1,31 @@
-// Printing and its preview: the page makes its print packet, the engine prints it.
+// Printing and its preview: the page makes its print packet, the engine prints it, and
+// the page goes back to the form as the user left it.
+#include "host/host_texts.h"
 #include "host/page_contract.h"
 #include "host/tolv_view.h"
+#include "storage/data_folders.h"
 #include "storage/paths.h"
 #include "storage/scratch_folder.h"
 
 namespace praxora {
+
+namespace {
+
+// A printed file is named after the record, beside it, so one packet does not replace
+// another; a form without a file gets the name the Save dialog proposes, in its folder.
+PrintFileProposal ProposalFor(const std::string& recordPath) {
+    if (recordPath.empty()) {
+        return {texts::kProposedPrintName, GetPatientsFolder()};
+    }
+    std::string name = FileNameOf(recordPath);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return {name, RemoveLastComponent(recordPath)};
+}
+
+}  // namespace
 
 void CTolvView::PreparePrint() {
     // A page without a packet still prints what it displays.
@@ -13,22 +34,28 @@ void CTolvView::PreparePrint() {
 
 void CTolvView::Print() {
     PreparePrint();
-    m_engine.PrintWithDialog();
+    m_engine.PrintWithDialog(ProposalFor(m_strCurrentPath));
+    // Printed or cancelled, the user goes on in the form where they were.
+    page::ClosePrintPacket(*this);
 }
 
 void CTolvView::PrintPreview() {
     PreparePrint();
-    // The PDF holds patient data: it lives in a private folder for as long as the
-    // preview is open and goes with it.
-    const ScratchFolder folder;
-    if (folder.Path().empty()) {
-        return;
+    bool shown = false;
+    {
+        // The PDF holds patient data: it lives in a private folder for as long as the
+        // preview is open and goes with it.
+        const ScratchFolder folder;
+        if (!folder.Path().empty()) {
+            const std::string pdfPath = JoinPath(folder.Path(), "preview.pdf");
+            shown =
+                m_engine.PrintToPdf(pdfPath) && m_ui.ShowPrintPreview(pdfPath, [this] { Print(); });
+        }
     }
-    const std::string pdfPath = JoinPath(folder.Path(), "preview.pdf");
-    if (!m_engine.PrintToPdf(pdfPath)) {
-        return;
+    page::ClosePrintPacket(*this);
+    if (!shown) {
+        m_ui.ShowError(texts::kPreviewFailed);
     }
-    m_ui.ShowPrintPreview(pdfPath, [this] { Print(); });
 }
 
 }  // namespace praxora

@@ -19,8 +19,10 @@ public:
     virtual ~IPdfDocument() = default;
     virtual int PageCount() const = 0;
     virtual PdfPageSize PageSize(int index) const = 0;
-    // The page drawn on white at the given scale (pixels per point).
-    virtual wxBitmap RenderPage(int index, double scale) const = 0;
+    // The page drawn on white at the given scale (logical pixels per point), with
+    // pixelRatio device pixels to each logical one, so it stays sharp on a screen that
+    // scales (2 at twice the density).
+    virtual wxBitmap RenderPage(int index, double scale, double pixelRatio) const = 0;
 };
 
 // Opens a PDF file; null when it cannot be read.

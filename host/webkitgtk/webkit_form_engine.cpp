@@ -100,7 +100,9 @@ public:
         return m_hasDocument ? Runner().ReadBuffer(text) : BufferAccess::NoDocument;
     }
 
-    void PrintWithDialog() override { PrintWebViewWithDialog(m_view); }
+    void PrintWithDialog(const PrintFileProposal& proposal) override {
+        PrintWebViewWithDialog(m_view, proposal);
+    }
 
     bool PrintToPdf(const std::string& path) override { return PrintWebViewToPdf(m_view, path); }
 

@@ -4,15 +4,24 @@
 
 #include <string>
 
+#include "host/form_engine.h"
+
 namespace praxora {
 
 // The engine's print dialog, owned by the web view's top-level window; the document
-// starts on Letter paper, as the form is laid out for it.
-void PrintWebViewWithDialog(WebKitWebView* view);
+// starts on Letter paper, as the form is laid out for it. Returns once the dialog was
+// cancelled, or once the job it sent has been handed to the printer (or a bound passed),
+// so the caller may change the page afterwards.
+void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& proposal);
 
 // The displayed document printed to a PDF file without any dialog, Letter paper, print
-// styles applied. True once the file is complete; false when printing failed or did not
-// finish within the bound.
+// styles applied, on the toolkit's file printer whatever the desktop's language. True
+// once the file is complete; false when printing failed or did not finish within the
+// bound. The file is kept out of the desktop's recent documents.
 bool PrintWebViewToPdf(WebKitWebView* view, const std::string& path);
+
+// The name of the toolkit's print-to-file printer in the running locale; empty when the
+// toolkit has none.
+std::string FilePrinterName();
 
 }  // namespace praxora

@@ -1,12 +1,20 @@
 // The preview of the real page: the engine's PDF holds the packet as it prints, the
 // preview window pages through it, and nothing of it is left afterwards.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <poppler.h>
+#include <wx/fileconf.h>
 
+#include <clocale>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/preview/print_preview_dialog.h"
+#include "host/webkitgtk/webkit_printing.h"
 #include "tests/engine/form_window_fixture.h"
 
 namespace praxora::testing {
@@ -40,9 +48,10 @@ PdfFacts ReadPdf(const std::string& path) {
     return facts;
 }
 
-void SendKey(wxWindow* window, int keyCode) {
+void SendKey(wxWindow* window, int keyCode, bool control = false) {
     wxKeyEvent key(wxEVT_CHAR_HOOK);
     key.m_keyCode = keyCode;
+    key.m_controlDown = control;
     key.SetEventObject(window);
     window->ProcessWindowEvent(key);
 }
@@ -72,12 +81,32 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
         RunLoopFor(200ms);
         EXPECT_EQ(dialog->CurrentPage(), 0);
         EXPECT_EQ(dialog->PageCount(), std::stoi(sheets));
+        EXPECT_EQ(dialog->CurrentFit(), CPrintPreviewDialog::Fit::Width);
+        // At fit width a page is taller than the window: PgDn goes down by a screen,
+        // so it takes more than one to reach the next page, and none is skipped.
         SendKey(dialog, WXK_PAGEDOWN);
+        EXPECT_EQ(dialog->CurrentPage(), 0);
+        int presses = 1;
+        while (dialog->CurrentPage() == 0 && presses < 20) {
+            SendKey(dialog, WXK_PAGEDOWN);
+            ++presses;
+        }
         EXPECT_EQ(dialog->CurrentPage(), 1);
         SendKey(dialog, WXK_END);
         EXPECT_EQ(dialog->CurrentPage(), dialog->PageCount() - 1);
         SendKey(dialog, WXK_HOME);
         EXPECT_EQ(dialog->CurrentPage(), 0);
+        dialog->ShowPage(1);
+        EXPECT_EQ(dialog->CurrentPage(), 1);
+        // The page in view stays in view when the zoom changes.
+        const int fitWidth = dialog->ZoomPercent();
+        SendKey(dialog, '+', true);
+        EXPECT_EQ(dialog->CurrentFit(), CPrintPreviewDialog::Fit::Custom);
+        EXPECT_NEAR(dialog->ZoomPercent(), fitWidth * 1.25, 1.0);
+        EXPECT_EQ(dialog->CurrentPage(), 1);
+        SendKey(dialog, '0', true);
+        EXPECT_EQ(dialog->CurrentFit(), CPrintPreviewDialog::Fit::Width);
+        EXPECT_NEAR(dialog->ZoomPercent(), fitWidth, 1);  // scroll bars may come and go
         dialog->Destroy();
         paged = true;
     };
@@ -85,6 +114,221 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
     ASSERT_TRUE(paged);
     EXPECT_FALSE(fs::exists(pdfPath));
     EXPECT_FALSE(fs::exists(fs::path(pdfPath).parent_path()));
+}
+
+// The zoom the user chose is the one the next preview opens at, also after the program
+// started again (a settings file read afresh).
+TEST_F(PrintPreviewTest, PreviewOpensAtFitWidthThenAtTheZoomLastChosen) {
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    const fs::path settingsFile = m_root / "Praxora.conf";
+    auto openSettings = [&] {
+        return std::make_unique<wxFileConfig>("Praxora", "Corvane", settingsFile.string(),
+                                              wxString(), wxCONFIG_USE_LOCAL_FILE);
+    };
+    std::vector<std::pair<CPrintPreviewDialog::Fit, int>> opened;
+    int choice = 0;
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+        auto settings = openSettings();
+        auto* dialog = new CPrintPreviewDialog(m_frame, OpenPdfDocument(path), {}, settings.get());
+        dialog->Show();
+        RunLoopFor(100ms);
+        opened.emplace_back(dialog->CurrentFit(), dialog->ZoomPercent());
+        if (choice == 0) {
+            dialog->SetFit(CPrintPreviewDialog::Fit::Page);
+        } else if (choice == 1) {
+            dialog->Zoom(2.0);
+            opened.emplace_back(dialog->CurrentFit(), dialog->ZoomPercent());
+        }
+        ++choice;
+        dialog->Destroy();
+    };
+    for (int run = 0; run < 3; ++run) {
+        View().PrintPreview();
+    }
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[0].first, CPrintPreviewDialog::Fit::Width);
+    EXPECT_EQ(opened[1].first, CPrintPreviewDialog::Fit::Page);
+    EXPECT_EQ(opened[3].first, CPrintPreviewDialog::Fit::Custom);
+    EXPECT_EQ(opened[3].second, opened[2].second) << "the chosen zoom in percent";
+}
+
+// On a screen that doubles its pixels, pages are drawn with twice the pixels, not
+// stretched from a drawing at one.
+TEST_F(PrintPreviewTest, PagesAreDrawnAtTheScreensDensity) {
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+        auto document = OpenPdfDocument(path);
+        ASSERT_NE(document, nullptr);
+        const wxBitmap single = document->RenderPage(0, 1.5, 1.0);
+        const wxBitmap twice = document->RenderPage(0, 1.5, 2.0);
+        EXPECT_EQ(twice.GetWidth(), 2 * single.GetWidth());
+        EXPECT_DOUBLE_EQ(twice.GetScaleFactor(), 2.0);
+        EXPECT_NEAR(twice.GetLogicalWidth(), single.GetLogicalWidth(), 1.0);
+    };
+    View().PrintPreview();
+    EXPECT_EQ(m_ui.previews.size(), 1u);
+}
+
+// The locale the desktop gives, for one test; skipped where it is not installed.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) : m_earlier(std::setlocale(LC_ALL, nullptr)) {
+        m_active = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, m_earlier.c_str()); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_earlier;
+    bool m_active = false;
+};
+
+// The file printer's name is translated; the PDF of the preview must not depend on it.
+TEST_F(PrintPreviewTest, PreviewPdfIsMadeUnderAGermanDesktop) {
+    const ScopedLocale german("de_DE.UTF-8");
+    if (!german.Active()) {
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/bootstrap makes it)";
+    }
+    const std::string printer = FilePrinterName();
+    ASSERT_FALSE(printer.empty());
+    EXPECT_NE(printer, "Print to File") << "the toolkit's texts were not translated";
+
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    PdfFacts pdf;
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+        pdf = ReadPdf(path);
+    };
+    View().PrintPreview();
+    EXPECT_TRUE(m_ui.errors.empty());
+    EXPECT_GE(pdf.pages, 2);
+    EXPECT_NE(pdf.text.find("TESTPATIENT"), std::string::npos);
+}
+
+// Nothing of the preview in the desktop's recent documents: the toolkit records every
+// file printed, and the preview's PDF is private.
+TEST_F(PrintPreviewTest, PreviewPdfStaysOutOfTheRecentDocuments) {
+    std::string uri;
+    m_ui.whilePreviewOpen = [&](const std::string& path, const std::function<void()>&) {
+        gchar* text = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        uri = text;
+        g_free(text);
+    };
+    View().PrintPreview();
+    ASSERT_FALSE(uri.empty());
+    // The toolkit adds the entry a moment after the job, and announces it within 250 ms.
+    RunLoopFor(800ms);
+    EXPECT_FALSE(gtk_recent_manager_has_item(gtk_recent_manager_get_default(), uri.c_str()));
+}
+
+// The print dialog, answered with Cancel once the file printer is chosen in it, as a
+// user would choose it; what it then proposed for the file.
+struct DialogAnswer {
+    bool answered = false;
+    int looks = 0;
+    std::string outputUri;
+};
+
+void FindTreeViews(GtkWidget* widget, gpointer found) {
+    if (GTK_IS_TREE_VIEW(widget)) {
+        static_cast<std::vector<GtkTreeView*>*>(found)->push_back(GTK_TREE_VIEW(widget));
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), FindTreeViews, found);
+    }
+}
+
+// Selects the row of the printer list that holds the file printer.
+void ChooseFilePrinter(GtkPrintUnixDialog* dialog) {
+    std::vector<GtkTreeView*> views;
+    FindTreeViews(GTK_WIDGET(dialog), &views);
+    const std::string wanted = FilePrinterName();
+    for (GtkTreeView* view : views) {
+        GtkTreeModel* model = gtk_tree_view_get_model(view);
+        GtkTreeIter row;
+        for (bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &row); more;
+             more = gtk_tree_model_iter_next(model, &row)) {
+            for (int column = 0; column < gtk_tree_model_get_n_columns(model); ++column) {
+                if (!g_type_is_a(gtk_tree_model_get_column_type(model, column), G_TYPE_OBJECT)) {
+                    continue;
+                }
+                GObject* object = nullptr;
+                gtk_tree_model_get(model, &row, column, &object, -1);
+                GtkPrinter* printer = nullptr;
+                if (object != nullptr && GTK_IS_PRINTER(object)) {
+                    printer = GTK_PRINTER(object);
+                } else if (object != nullptr) {
+                    g_object_unref(object);
+                }
+                const bool match = printer != nullptr && wanted == gtk_printer_get_name(printer);
+                if (printer != nullptr) {
+                    g_object_unref(printer);
+                }
+                if (match) {
+                    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &row);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+gboolean AnswerPrintDialog(gpointer data) {
+    auto* answer = static_cast<DialogAnswer*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        if (!GTK_IS_PRINT_UNIX_DIALOG(item->data) ||
+            !gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+            continue;
+        }
+        auto* dialog = GTK_PRINT_UNIX_DIALOG(item->data);
+        // A printer list that never shows the file printer still ends in a Cancel.
+        if (gtk_print_unix_dialog_get_selected_printer(dialog) == nullptr && ++answer->looks < 25) {
+            ChooseFilePrinter(dialog);
+            continue;  // its options come with the next look
+        }
+        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+        const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+        answer->outputUri = uri != nullptr ? uri : "";
+        g_object_unref(settings);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        answer->answered = true;
+    }
+    g_list_free(windows);
+    return answer->answered ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+TEST_F(PrintPreviewTest, CancelledPrintLeavesTheFormWhereTheUserWas) {
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    // A field well down the form, focused and scrolled to, as a user would leave it.
+    ASSERT_TRUE(
+        View().RunScript("{const field=[...document.querySelectorAll('#form input[name]')]"
+                         ".filter((e)=>e.type==='text'&&e.offsetParent!==null)[25];"
+                         "field.focus();field.scrollIntoView({block:'center'});}"));
+    RunLoopFor(100ms);
+    const std::string field = ReadPageValue(View(), "document.activeElement.name");
+    const std::string scrolled = ReadPageValue(View(), "String(Math.round(window.scrollY))");
+    ASSERT_FALSE(field.empty());
+    ASSERT_GT(std::stoi(scrolled), 500);
+
+    DialogAnswer answer;
+    const guint answering = g_timeout_add(200, AnswerPrintDialog, &answer);
+    View().Print();
+    if (!answer.answered) {
+        g_source_remove(answering);
+    }
+    ASSERT_TRUE(answer.answered) << "no print dialog came up";
+    // A new form prints to a file named as the Save dialog would name it, in its folder.
+    gchar* expected = g_filename_to_uri(
+        (m_root / "data/Corvane/Praxora/Patients/Tolv-Patient.pdf").c_str(), nullptr, nullptr);
+    EXPECT_EQ(answer.outputUri, expected);
+    g_free(expected);
+    RunLoopFor(100ms);
+    EXPECT_EQ(ReadPageValue(View(), "String(document.body.classList.contains('packet-mode'))"),
+              "false");
+    EXPECT_EQ(ReadPageValue(View(), "document.activeElement.name"), field);
+    EXPECT_EQ(ReadPageValue(View(), "String(Math.round(window.scrollY))"), scrolled);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ public:
     std::vector<std::string> scripts;
     std::vector<std::string> calls;
     std::vector<std::string> pdfPaths;
+    std::vector<PrintFileProposal> printProposals;
     IFormEngineEvents* sink = nullptr;
 
     void SetEventSink(IFormEngineEvents* eventSink) override { sink = eventSink; }
@@ -84,7 +85,10 @@ public:
         return access;
     }
 
-    void PrintWithDialog() override { calls.push_back("print"); }
+    void PrintWithDialog(const PrintFileProposal& proposal) override {
+        calls.push_back("print");
+        printProposals.push_back(proposal);
+    }
 
     bool PrintToPdf(const std::string& path) override {
         calls.push_back("pdf");

@@ -68,11 +68,18 @@ public:
 
     void ShowAboutBox() override { ++aboutBoxes; }
 
-    void ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) override {
+    // The preview's answer when its PDF cannot be shown.
+    bool previewFails = false;
+
+    bool ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) override {
         previews.push_back(pdfPath);
+        if (previewFails) {
+            return false;
+        }
         if (whilePreviewOpen) {
             whilePreviewOpen(pdfPath, print);
         }
+        return true;
     }
 
     void RequestClose() override { ++closeRequests; }

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What the suites need from the operating system beside the code under test: fresh
 // folders, the environment, and whether a folder or file is private to the user.
@@ -24,6 +26,11 @@ void SetEnvironment(const char* name, const std::optional<std::string>& value);
 extern const char* const kExampleProgramPath;
 extern const char* const kExampleRecordPath;
 extern const char* const kExamplePageFolderUrl;
+
+// Environment values under which the system names no folder where the program could
+// make its scratch folder. plainFile is a regular file the caller made.
+std::vector<std::pair<const char*, std::string>> NoScratchFolderEnvironment(
+    const std::string& plainFile);
 
 // True when only the user (and the system itself) may open the file or folder.
 bool IsPrivateToUser(const std::string& path);

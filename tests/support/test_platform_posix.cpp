@@ -35,6 +35,12 @@ void SetEnvironment(const char* name, const std::optional<std::string>& value) {
     }
 }
 
+// Nobody, root included, can make a folder in /proc.
+std::vector<std::pair<const char*, std::string>> NoScratchFolderEnvironment(
+    const std::string& /*plainFile*/) {
+    return {{"XDG_RUNTIME_DIR", "/proc"}, {"TMPDIR", "/proc"}};
+}
+
 bool IsPrivateToUser(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && (info.st_mode & 077) == 0 && info.st_uid == geteuid();

@@ -69,6 +69,12 @@ void SetEnvironment(const char* name, const std::optional<std::string>& value) {
     _wputenv_s(Widen(name).c_str(), value ? Widen(*value).c_str() : L"");
 }
 
+// The temporary folder is taken from TMP, then TEMP; below a file no folder can be made.
+std::vector<std::pair<const char*, std::string>> NoScratchFolderEnvironment(
+    const std::string& plainFile) {
+    return {{"TMP", plainFile}, {"TEMP", plainFile}};
+}
+
 bool IsPrivateToUser(const std::string& path) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -30,7 +30,8 @@ public:
         return {width, height};
     }
 
-    wxBitmap RenderPage(int index, double scale) const override {
+    wxBitmap RenderPage(int index, double logicalScale, double pixelRatio) const override {
+        const double scale = logicalScale * pixelRatio;
         PopplerPage* page = poppler_document_get_page(m_document, index);
         if (page == nullptr) {
             return {};
@@ -67,7 +68,7 @@ public:
             }
         }
         cairo_surface_destroy(surface);
-        return wxBitmap(image);
+        return wxBitmap(image, -1, pixelRatio);
     }
 
 private:
