@@ -43,7 +43,7 @@ std::optional<std::string> CTolvView::ChooseRecordFile(FileDialogRequest::Kind k
 
 void CTolvView::NewRecord() {
     // Nothing asks about unsaved changes: they are kept in a recovery copy and offered.
-    BringCopyUpToDate();
+    WriteRecoveryCopy();
     page::NewRecord(*this);
     SetCopyAside();
     m_strCurrentPath.clear();
@@ -71,7 +71,7 @@ bool CTolvView::OpenRecordFile(const std::string& path) {
     // patient's record): loading that would bind this file to another patient.
     // A text the page refuses is not bound either: a later Save would otherwise
     // overwrite a file that was picked by mistake.
-    BringCopyUpToDate();
+    WriteRecoveryCopy();
     if (!SetNativeBuffer(text)) {
         m_ui.ShowError(texts::kOpenRecordFailed);
         return false;

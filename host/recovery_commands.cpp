@@ -24,7 +24,7 @@ std::int64_t NowMs() {
 // page finds the patient's name in it).
 std::string OfferText(const RecoveryCopy& copy) {
     std::string text = "{\"changed\":" + std::to_string(copy.changedAtMs);
-    text += ",\"file\":" + JsonQuoted(copy.boundPath.empty() ? "" : FileNameOf(copy.boundPath));
+    text += ",\"file\":" + JsonQuoted(FileNameOf(copy.boundPath));
     text += ",\"record\":" + JsonQuoted(copy.record) + "}";
     return text;
 }
@@ -91,10 +91,6 @@ void CTolvView::KeepRecoveryText(const std::string& text) {
         });
 }
 
-void CTolvView::BringCopyUpToDate() {
-    WriteRecoveryCopy();
-}
-
 void CTolvView::SetCopyAside() {
     if (m_unsavedChanges && !m_copyPath.empty()) {
         m_offered.insert(m_offered.begin(), m_copyPath);
@@ -143,7 +139,7 @@ void CTolvView::RestoreRecoveryCopy() {
     }
     const std::string restored = m_offered.front();
     RecoveryCopy copy;
-    BringCopyUpToDate();
+    WriteRecoveryCopy();
     m_copyWriter.Wait();
     if (!RecoveryStore::Read(restored, copy) || !SetNativeBuffer(copy.record) ||
         !page::LoadRecordFromBuffer(*this)) {

@@ -36,13 +36,16 @@ void CTolvView::OnInitialUpdate() {
     ExecuteCommand([this] { LoadFormPage(); });
 }
 
-std::string CTolvView::FormPageUrl() const {
-    const std::string executablePath = m_options.executablePath.value_or(GetExecutablePath());
-    const std::string pagePath = PagePathForExecutable(executablePath);
-    return pagePath.empty() ? std::string() : FileUrlFromPath(pagePath);
+const std::string& CTolvView::FormPageUrl() {
+    if (!m_formPageUrl) {
+        const std::string pagePath =
+            PagePathForExecutable(m_options.executablePath.value_or(GetExecutablePath()));
+        m_formPageUrl = pagePath.empty() ? std::string() : FileUrlFromPath(pagePath);
+    }
+    return *m_formPageUrl;
 }
 
-bool CTolvView::IsFormPageUrl(const std::string& url) const {
+bool CTolvView::IsFormPageUrl(const std::string& url) {
     const std::string form = FormPageUrl();
     return !form.empty() && WithoutFragment(url) == form;
 }
@@ -151,7 +154,7 @@ void CTolvView::HandleAppCommand(const std::string& word) {
 void CTolvView::FillTestData() {
     // Test data never lands in a patient's file: the form is unbound first, as New does,
     // and what it held is kept as a recovery copy.
-    BringCopyUpToDate();
+    WriteRecoveryCopy();
     m_strCurrentPath.clear();
     m_recordIdentity = FileIdentity{};
     UpdateTitle();
@@ -166,7 +169,7 @@ void CTolvView::ExecuteCommand(CommandQueue::Operation operation) {
 
 void CTolvView::RequestClose(std::function<void()> destroy) {
     m_queue.Close([this, destroy = std::move(destroy)] {
-        BringCopyUpToDate();
+        WriteRecoveryCopy();
         WaitForRecoveryCopy();
         destroy();
     });

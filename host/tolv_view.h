@@ -78,7 +78,8 @@ public:
     void FillTestData();
 
     // Recovery copies of a form that no Save has written. Writes only when the page
-    // reported a change since the last copy.
+    // reported a change since the last copy, so it is also what brings the copy up to
+    // date before the form is replaced.
     void WriteRecoveryCopy();
     void RestoreRecoveryCopy();
     void DiscardRecoveryCopy();
@@ -110,15 +111,15 @@ private:
     void Run(Command command);
     void HandleAppCommand(const std::string& word);
     std::optional<std::string> ChooseRecordFile(FileDialogRequest::Kind kind);
-    std::string FormPageUrl() const;
-    bool IsFormPageUrl(const std::string& url) const;
+    // Computed once: the program's folder does not change while it runs.
+    const std::string& FormPageUrl();
+    bool IsFormPageUrl(const std::string& url);
+    std::optional<std::string> m_formPageUrl;
 
     // Recovery bookkeeping.
     RecoveryStore* Recovery();
     void NoteFormChanged();
     void KeepRecoveryText(const std::string& text);
-    // Before the form is replaced: the copy gets the form's latest state.
-    void BringCopyUpToDate();
     // After it was replaced: the copy is set aside, to be offered.
     void SetCopyAside();
     void FormSaved();

@@ -11,6 +11,7 @@
 #include "storage/paths.h"
 #include "storage/platform_files.h"
 #include "storage/posix/file_calls.h"
+#include "storage/temp_names.h"
 #include "storage/utf8_text_file.h"
 
 #include <dirent.h>
@@ -48,11 +49,8 @@ namespace praxora::platform {
 namespace {
 
 constexpr int kMaxLinkHops = 40;  // what the kernel allows before ELOOP
-constexpr std::size_t kTempRandomLength = 6;
 constexpr int kTempNameAttempts = 100;
 constexpr time_t kLeftoverAgeSeconds = 60;  // a save in progress is never that old
-constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kTempAlphabetSize = sizeof kTempAlphabet - 1;
 constexpr char kAccessListName[] = "system.posix_acl_access";
 constexpr char kUserAttributePrefix[] = "user.";
 constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;  // FUSE_SUPER_MAGIC
@@ -167,38 +165,13 @@ FileCause MayReplace(const std::string& target, const struct stat& existing) {
 std::string RandomTempName() {
     unsigned char bytes[kTempRandomLength] = {};
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        // No entropy yet (early boot): time and process still make collisions rare, and
-        // every name is taken with O_EXCL or a link that fails on an existing name.
-        static unsigned long long counter = 0;
+        // No entropy yet (early boot): time and process still make collisions rare.
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        unsigned long long mixed = static_cast<unsigned long long>(now.tv_nsec) ^
-                                   (static_cast<unsigned long long>(getpid()) << 32) ^
-                                   (++counter * 0x9E3779B97F4A7C15ULL);
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(mixed);
-            mixed = (mixed >> 8) | (mixed << 56);
-        }
+        FillFromSeed(bytes, static_cast<std::uint64_t>(now.tv_nsec) ^
+                                (static_cast<std::uint64_t>(getpid()) << 32));
     }
-    std::string name = kTempNamePrefix;
-    for (const unsigned char byte : bytes) {
-        name += kTempAlphabet[byte % kTempAlphabetSize];
-    }
-    return name;
-}
-
-bool IsTempName(const char* name) {
-    const std::size_t prefix_length = sizeof kTempNamePrefix - 1;
-    if (std::strncmp(name, kTempNamePrefix, prefix_length) != 0 ||
-        std::strlen(name) != prefix_length + kTempRandomLength) {
-        return false;
-    }
-    for (const char* c = name + prefix_length; *c != '\0'; ++c) {
-        if (std::strchr(kTempAlphabet, *c) == nullptr) {
-            return false;
-        }
-    }
-    return true;
+    return TempNameFromBytes(bytes);
 }
 
 // Removes what killed saves left in the folder: only names of our own pattern, only

@@ -10,6 +10,7 @@
 // pipes).
 #include "storage/paths.h"
 #include "storage/platform_files.h"
+#include "storage/temp_names.h"
 #include "storage/utf8_text_file.h"
 #include "storage/win/win_calls.h"
 
@@ -28,10 +29,7 @@ namespace praxora::platform {
 
 namespace {
 
-constexpr std::size_t kTempRandomLength = 6;
 constexpr int kTempNameAttempts = 100;
-constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kTempAlphabetSize = sizeof kTempAlphabet - 1;
 constexpr ULONGLONG kLeftoverAge = 60ULL * 10000000ULL;  // a minute, in 100 ns units
 constexpr DWORD kLargestWrite = 1U << 30;
 constexpr std::int64_t kUnixEpochSeconds = 11644473600LL;  // 1601 to 1970
@@ -65,21 +63,10 @@ std::string RandomTempName() {
     unsigned char bytes[kTempRandomLength] = {};
     if (!BCRYPT_SUCCESS(
             BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-        // Every name is taken with CREATE_NEW, so a weak name only costs another attempt.
-        static unsigned long long counter = 0;
-        unsigned long long mixed = GetTickCount64() ^
-                                   (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-                                   (++counter * 0x9E3779B97F4A7C15ULL);
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(mixed);
-            mixed = (mixed >> 8) | (mixed << 56);
-        }
+        FillFromSeed(bytes,
+                     GetTickCount64() ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32));
     }
-    std::string name = kTempNamePrefix;
-    for (const unsigned char byte : bytes) {
-        name += kTempAlphabet[byte % kTempAlphabetSize];
-    }
-    return name;
+    return TempNameFromBytes(bytes);
 }
 
 // Removes what killed saves left in the folder: only names of our own pattern, only
@@ -98,10 +85,7 @@ void SweepLeftovers(const std::string& folder) {
         const std::string name = win::Narrow(found.cFileName);
         const std::uint64_t written =
             Combine(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime);
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-            name.size() != sizeof kTempNamePrefix - 1 + kTempRandomLength ||
-            name.find_first_not_of(kTempAlphabet, sizeof kTempNamePrefix - 1) !=
-                std::string::npos ||
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsTempName(name) ||
             now < written + kLeftoverAge) {
             continue;
         }
