@@ -2,7 +2,12 @@
 
 // Form Tolv page, the fields: the vaccination rows made from one table, and reading, writing
 // and checking field values. The host drives the page through the functions of
-// tolv-record.js; every script here is a classic deferred script sharing one global scope.
+// tolv-record.js. Every script file keeps its internals to itself and shares what the others
+// need under one name, here TolvFields.
+
+const TolvFields = (() => {
+
+const { makeDateInput, readDate, writeDate, isIsoDate } = TolvDates;
 
 // labEvidence: a dose may be laboratory evidence of immunity (only these diseases accept it);
 // extras: checkboxes of the row, [field, label]; immuneBy: the extras are evidence of immunity,
@@ -234,13 +239,6 @@ function choicesOf(field) {
   return field.choices;
 }
 
-function isIsoDate(text) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
-  if (!m) return false;
-  const d = new Date(Date.UTC(+m[1], +m[2] - 1, +m[3]));
-  return d.getUTCFullYear() === +m[1] && d.getUTCMonth() === +m[2] - 1 && d.getUTCDate() === +m[3];
-}
-
 // Returns null when the value suits the field, else why it does not. Values that a control
 // would silently change or drop are refused, so that a record never loses data on its way in.
 function valueProblem(field, value) {
@@ -277,3 +275,8 @@ function clearForm() {
   for (const field of fields().list) writeField(field, emptyValue(field));
 }
 
+return {
+  VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, isPlainObject, updateDoseVisibility, fields, fieldValue,
+  labelTextOf, readField, writeField, emptyValue, checkedFieldValues, clearForm,
+};
+})();

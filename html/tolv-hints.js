@@ -2,6 +2,12 @@
 
 // Hints: the rules live in HINT_RULES (tolv-rules.js); this only evaluates and shows them.
 
+const TolvHints = (() => {
+
+const { VACCINES, DOSES_PER_VACCINE, byId, element, fields, fieldValue, labelTextOf } = TolvFields;
+const { isIsoDate } = TolvDates;
+const { HINT_RULES, OBJECTION_NOTE } = TolvRules;
+
 function parseIsoDate(text) {
   return isIsoDate(text) ? new Date(text + 'T00:00:00Z') : null;
 }
@@ -138,6 +144,17 @@ function vaccineRecorded(context, key) {
 // empty required fields waits until then, or until the section holds a value.
 let touchedSections = new Set();
 
+function forgetTouchedSections() {
+  touchedSections = new Set();
+}
+
+// Marks a section as visited; true when it was not before.
+function touchSection(section) {
+  if (touchedSections.has(section)) return false;
+  touchedSections.add(section);
+  return true;
+}
+
 function sectionStarted(context, section) {
   if (touchedSections.has(section)) return true;
   const holder = document.querySelector('[data-section="' + section + '"]');
@@ -162,7 +179,7 @@ function evaluateHints() {
   let askedForAge = false;
   const textOf = (rule) => (typeof rule.text === 'function' ? rule.text(context) : rule.text);
 
-  for (const rule of (typeof HINT_RULES === 'undefined' ? [] : HINT_RULES)) {
+  for (const rule of HINT_RULES) {
     if (rule.skipVaccinationOnly && context.vaccinationOnly) continue;
     if (rule.kind === 'test' || rule.kind === 'vaccine') {
       if (!knowsAge) {
@@ -240,7 +257,7 @@ function renderHints() {
   }
   markRequired(result.required);
   const missing = byId('missingPanel');
-  if (missing && !missing.hidden) renderMissing();
+  if (missing && !missing.hidden) TolvMissing.renderMissing();
   return result;
 }
 
@@ -268,3 +285,7 @@ function scheduleHints() {
   hintsTimer = setTimeout(renderHints, 120);
 }
 
+return {
+  hintContext, fieldLabel, evaluateHints, renderHints, scheduleHints, forgetTouchedSections, touchSection,
+};
+})();

@@ -2,6 +2,12 @@
 
 // Print packet. The engines we run on print no page margin boxes, so the packet is made of
 // explicit Letter-sized sheets, each with its own header and footer, filled by measuring.
+// preparePrintPacket and closePrintPacket are global, as the host calls them.
+
+const TolvPacket = (() => {
+
+const { VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, fields, fieldValue, labelTextOf, readField } = TolvFields;
+const { displayDate } = TolvDates;
 
 function displayValue(field) {
   const value = readField(field);
@@ -473,7 +479,7 @@ function preparePrintPacket() {
   if (!document.body.dataset.title) document.body.dataset.title = document.title;
   document.title = 'Form Tolv, ' + header.name + (header.aNumber ? ' (' + header.aNumber + ')' : '');
   const count = buildPacket(packet);
-  showMissingWithPacket();
+  TolvMissing.showMissingWithPacket();
   window.scrollTo(0, 0);
   // Keyboard users land on the way back, since the field they were in is now hidden.
   byId('packetBack').focus({ preventScroll: true });
@@ -487,7 +493,7 @@ function closePrintPacket() {
   if (!document.body.classList.contains('packet-mode')) return;
   document.body.classList.remove('packet-mode');
   document.title = document.body.dataset.title || document.title;
-  hideMissingWithPacket();
+  TolvMissing.hideMissingWithPacket();
   window.scrollTo(0, editorScrollY);
   if (document.activeElement === byId('packetBack') || document.activeElement === document.body) {
     const target = focusBeforePacket && focusBeforePacket.isConnected ? focusBeforePacket : byId('form').querySelector('[name]');
@@ -502,3 +508,7 @@ function discardPrintPacket() {
   byId('printPacket').textContent = '';
 }
 
+Object.assign(window, { preparePrintPacket, closePrintPacket });
+
+return { discardPrintPacket };
+})();

@@ -3,6 +3,14 @@
 // The host's side of the page: newRecord, loadRecord, collectRecord, collectPrefix,
 // applyPartial and showToast, and text passed through the hidden textarea #nativeBuffer.
 // Everything is synchronous: the host runs each call and reads the result right after it.
+// Those functions and hasPrefixValues are global, as the host calls them; TolvRecord holds
+// what the other scripts need.
+
+const TolvRecord = (() => {
+
+const {
+  isPlainObject, fields, readField, writeField, emptyValue, checkedFieldValues, clearForm, updateDoseVisibility, byId,
+} = TolvFields;
 
 const RECORD_FORMAT = 'praxora-tolv-record';
 const FIELDS_FORMAT = 'praxora-tolv-fields';
@@ -52,7 +60,7 @@ function checkEnvelope(object, formats, what) {
 function startRecord(fieldsKept = Object.create(null), membersKept = Object.create(null)) {
   clearForm();
   changeReported = false;
-  touchedSections = new Set();
+  TolvHints.forgetTouchedSections();
   keptFields = fieldsKept;
   keptMembers = membersKept;
 }
@@ -172,12 +180,7 @@ function applyPartial(text) {
 function reportChange() {
   if (changeReported) return;
   changeReported = true;
-  sendHostCommand('changed');
-}
-
-// Command links are how the page asks the host for anything; the host cancels the navigation.
-function sendHostCommand(word) {
-  window.location.href = 'tolv:' + word;
+  exported.sendHostCommand('changed');
 }
 
 function showToast(message) {
@@ -194,8 +197,22 @@ function showToast(message) {
 
 // After any change made by the host: hints follow the new values and a prepared packet is stale.
 function formChanged() {
-  discardPrintPacket();
+  TolvPacket.discardPrintPacket();
   updateDoseVisibility();
-  renderHints();
+  TolvHints.renderHints();
 }
 
+Object.assign(window, { newRecord, loadRecord, collectRecord, collectPrefix, applyPartial, hasPrefixValues, showToast });
+
+const exported = {
+  startRecord,
+  reportChange,
+  formChanged,
+  // Command links are how the page asks the host for anything; the host cancels the
+  // navigation. A property, so that the page suite can catch the links instead.
+  sendHostCommand(word) {
+    window.location.href = 'tolv:' + word;
+  },
+};
+return exported;
+})();

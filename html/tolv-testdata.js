@@ -1,6 +1,11 @@
 'use strict';
 
 // Test data: one clearly fictitious patient that touches every section.
+// Only fillTestData, which the host calls, is global.
+
+(() => {
+
+const { VACCINES, checkedFieldValues, writeField } = TolvFields;
 
 function testDataValues() {
   const values = {
@@ -165,9 +170,12 @@ function testDataValues() {
 }
 
 function fillTestData() {
-  startRecord();
+  TolvRecord.startRecord();
   const { known } = checkedFieldValues(testDataValues());
   for (const [field, value] of known) writeField(field, value);
-  formChanged();
+  TolvRecord.formChanged();
 }
+
+window.fillTestData = fillTestData;
+})();
 
