@@ -219,8 +219,12 @@ function readField(field) {
 function writeField(field, value) {
   const control = field.controls[0];
   switch (field.kind) {
-    case 'checkbox': control.checked = value; break;
-    case 'radio': for (const c of field.controls) c.checked = c.value === value; break;
+    case 'checkbox': if (control.checked !== value) control.checked = value; break;
+    case 'radio':
+      for (const c of field.controls) {
+        if (c.checked !== (c.value === value)) c.checked = c.value === value;
+      }
+      break;
     case 'date': writeDate(control, value); break;
     default: if (control.value !== value) control.value = value;
   }
@@ -271,12 +275,14 @@ function checkedFieldValues(fieldsObject) {
   return { known, unknown };
 }
 
-function clearForm() {
-  for (const field of fields().list) writeField(field, emptyValue(field));
+// Sets every field to its value in the map, or empty. Each control is written once and only
+// when it changes: a form that is cleared and then filled lays itself out anew twice over.
+function setForm(values = new Map()) {
+  for (const field of fields().list) writeField(field, values.has(field) ? values.get(field) : emptyValue(field));
 }
 
 return {
   VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, isPlainObject, updateDoseVisibility, fields, fieldValue,
-  labelTextOf, readField, writeField, emptyValue, checkedFieldValues, clearForm,
+  labelTextOf, readField, writeField, emptyValue, checkedFieldValues, setForm,
 };
 })();

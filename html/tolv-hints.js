@@ -50,8 +50,17 @@ function fieldLabel(name) {
   return label ? labelTextOf(label) : control.textContent.trim();
 }
 
+// The form does not change while its hints are evaluated, so each field is read once.
 function hintContext() {
-  const value = fieldValue;
+  const values = new Map();
+  const value = (name) => {
+    let v = values.get(name);
+    if (v === undefined) {
+      v = fieldValue(name);
+      values.set(name, v);
+    }
+    return v;
+  };
   const dob = parseIsoDate(value('applicant.dateOfBirth'));
   const exam = parseIsoDate(value('summary.examDate'));
   const knowsAge = Boolean(dob && exam && dob <= exam);
@@ -68,11 +77,17 @@ function hintContext() {
     const mm = value('findings.tb.tstMm').trim();
     return /^\d+(\.\d+)?$/.test(mm) && +mm >= (value('findings.tb.tstContact') === true ? 5 : 10);
   };
-  const doses = (key) => Array.from({ length: DOSES_PER_VACCINE }, (_, i) => ({
-    date: value('vaccination.' + key + '.dose' + (i + 1) + '.date'),
-    source: value('vaccination.' + key + '.dose' + (i + 1) + '.source'),
-    type: value('vaccination.' + key + '.dose' + (i + 1) + '.type'),
-  }));
+  const dosesOf = new Map();
+  const doses = (key) => {
+    if (!dosesOf.has(key)) {
+      dosesOf.set(key, Array.from({ length: DOSES_PER_VACCINE }, (_, i) => ({
+        date: value('vaccination.' + key + '.dose' + (i + 1) + '.date'),
+        source: value('vaccination.' + key + '.dose' + (i + 1) + '.source'),
+        type: value('vaccination.' + key + '.dose' + (i + 1) + '.type'),
+      })));
+    }
+    return dosesOf.get(key);
+  };
   return {
     value,
     dob,

@@ -9,7 +9,7 @@
 const TolvRecord = (() => {
 
 const {
-  isPlainObject, fields, readField, writeField, emptyValue, checkedFieldValues, clearForm, updateDoseVisibility, byId,
+  isPlainObject, fields, readField, writeField, emptyValue, checkedFieldValues, setForm, updateDoseVisibility, byId,
 } = TolvFields;
 
 const RECORD_FORMAT = 'praxora-tolv-record';
@@ -55,10 +55,10 @@ function checkEnvelope(object, formats, what) {
 // ---------------------------------------------------------------------------------------------
 // The host's functions.
 
-// An empty form for a record of its own: no section counts as visited yet, and nothing is
-// kept from an earlier record but what is given.
-function startRecord(fieldsKept = Object.create(null), membersKept = Object.create(null)) {
-  clearForm();
+// A form for a record of its own, holding the given values and nothing else: no section
+// counts as visited yet, and nothing is kept from an earlier record but what is given.
+function startRecord(values = new Map(), fieldsKept = Object.create(null), membersKept = Object.create(null)) {
+  setForm(values);
   changeReported = false;
   TolvHints.forgetTouchedSections();
   keptFields = fieldsKept;
@@ -151,8 +151,7 @@ function loadRecord(text) {
   if (Math.max(jsonDepth(members), jsonDepth(unknown) + 1) > KEPT_DEPTH_LIMIT) {
     throw new Error('The record nests its members deeper than ' + KEPT_DEPTH_LIMIT + ' levels and could not be saved again.');
   }
-  startRecord(unknown, members);
-  for (const [field, value] of known) writeField(field, value);
+  startRecord(new Map(known), unknown, members);
   formChanged();
 }
 

@@ -5,7 +5,7 @@
 
 (() => {
 
-const { VACCINES, checkedFieldValues, writeField } = TolvFields;
+const { VACCINES, checkedFieldValues } = TolvFields;
 
 function testDataValues() {
   const values = {
@@ -170,9 +170,7 @@ function testDataValues() {
 }
 
 function fillTestData() {
-  TolvRecord.startRecord();
-  const { known } = checkedFieldValues(testDataValues());
-  for (const [field, value] of known) writeField(field, value);
+  TolvRecord.startRecord(new Map(checkedFieldValues(testDataValues()).known));
   TolvRecord.formChanged();
 }
 

@@ -117,26 +117,25 @@ test('tricky text survives the round trip', (win) => {
 test('the typical record opens and saves back unchanged; the time it takes is reported', (win) => {
   win.fillTestData();
   const text = win.collectRecord();
-  const times = [];
-  for (let run = 0; run < 21; run++) {
-    const started = win.performance.now();
-    win.loadRecord(text);
-    times.push(win.performance.now() - started);
-    void win.document.body.offsetHeight;
+  const median = (times) => times.sort((a, b) => a - b)[times.length >> 1].toFixed(1);
+  // Into a new form and over itself, each alone and with the layout that follows it.
+  const figures = [];
+  for (const [what, before] of [['into a new form', () => win.newRecord()], ['over itself', () => {}]]) {
+    const alone = [];
+    const withLayout = [];
+    for (let run = 0; run < 21; run++) {
+      before();
+      void win.document.body.offsetHeight;
+      const started = win.performance.now();
+      win.loadRecord(text);
+      alone.push(win.performance.now() - started);
+      void win.document.body.offsetHeight;
+      withLayout.push(win.performance.now() - started);
+      eq(win.collectRecord(), text, what);
+    }
+    figures.push(what + ' ' + median(alone) + ' ms, ' + median(withLayout) + ' ms with the layout that follows');
   }
-  // And with the layout of the form that follows it.
-  const withLayout = [];
-  for (let run = 0; run < 21; run++) {
-    const started = win.performance.now();
-    win.loadRecord(text);
-    void win.document.body.offsetHeight;
-    withLayout.push(win.performance.now() - started);
-  }
-  times.sort((a, b) => a - b);
-  withLayout.sort((a, b) => a - b);
-  note('loadRecord of the test data (' + text.length + ' characters): median ' + times[10].toFixed(1) + ' ms of 21 runs, '
-    + withLayout[10].toFixed(1) + ' ms with the layout that follows');
-  eq(win.collectRecord(), text);
+  note('loadRecord of the test data (' + text.length + ' characters), median of 21 runs: ' + figures.join('; '));
 });
 
 test('loadRecord refuses what is not a record and leaves the form unchanged', (win) => {
