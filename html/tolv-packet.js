@@ -153,6 +153,44 @@ class Pager {
     return !this.overflows();
   }
 
+  // Places each group of nodes as place() would, one after the other, with fewer layouts: the
+  // run of groups that fits on the current sheet is found by halving, not group by group.
+  placeEach(groups) {
+    let i = 0;
+    while (i < groups.length) {
+      if (!this.body) this.newSheet();
+      const count = this.fittingCount(groups.slice(i));
+      if (count > 0) {
+        this.sectionShown = true;
+        i += count;
+      }
+      if (i < groups.length) this.place(groups[i++]);
+    }
+  }
+
+  // Appends the longest run of the groups that still fits on the sheet and returns its length.
+  // Adding nodes at the end only makes a sheet fuller, so fitting is the same for every shorter
+  // run.
+  fittingCount(groups) {
+    let shown = 0;
+    const show = (count) => {
+      for (; shown > count; shown--) for (const node of groups[shown - 1]) node.remove();
+      for (; shown < count; shown++) for (const node of groups[shown]) this.body.appendChild(node);
+    };
+    show(groups.length);
+    if (!this.overflows()) return shown;
+    let low = 0;
+    let high = groups.length;
+    while (high - low > 1) {
+      const mid = (low + high) >> 1;
+      show(mid);
+      if (this.overflows()) high = mid;
+      else low = mid;
+    }
+    show(low);
+    return low;
+  }
+
   // True while the sheet holds nothing but what it repeats of a section begun earlier.
   isFresh() {
     const count = this.body.childElementCount;
@@ -413,9 +451,8 @@ function buildPacket(packet) {
         while (j < items.length && items[j].type === 'cell') cells.push(items[j++]);
         const rows = packCells(cells);
         const head = element('h3', 'pgroup', item.text);
-        pager.place((lead || []).concat(head, rows.slice(0, 1)));
+        pager.placeEach([(lead || []).concat(head, rows.slice(0, 1))].concat(rows.slice(1).map((row) => [row])));
         lead = null;
-        for (const row of rows.slice(1)) pager.place([row]);
         i = j;
       } else if (item.type === 'cell') {
         const cells = [];
@@ -424,10 +461,8 @@ function buildPacket(packet) {
         const rows = packCells(cells);
         // Cells that follow a group are set apart from it, so they do not read as its part.
         if (i > 0 && items[i - 1].type === 'groupEnd') rows[0].classList.add('after-group');
-        for (const row of rows) {
-          pager.place((lead || []).concat(row));
-          lead = null;
-        }
+        pager.placeEach(rows.map((row, k) => (k === 0 ? (lead || []).concat(row) : [row])));
+        lead = null;
         i = j;
       } else if (item.type === 'text') {
         pager.placeText(item.label, item.text, lead);
@@ -440,11 +475,11 @@ function buildPacket(packet) {
         i++;
       } else if (item.type === 'vaccines') {
         pager.setContinuation(() => [sectionTitle(title, true), vaccineHeaderRow()]);
-        pager.place((lead || []).concat(vaccineHeaderRow(), vaccineRow(VACCINES[0])));
+        pager.placeEach([(lead || []).concat(vaccineHeaderRow(), vaccineRow(VACCINES[0]))]
+          .concat(VACCINES.slice(1).map((vaccine) => [vaccineRow(vaccine)]),
+            [[element('p', 'pnote', 'Source of each dose: R = vaccination record, G = given by the civil surgeon, '
+              + 'L = laboratory evidence of immunity.')]]));
         lead = null;
-        for (const vaccine of VACCINES.slice(1)) pager.place([vaccineRow(vaccine)]);
-        pager.place([element('p', 'pnote', 'Source of each dose: R = vaccination record, G = given by the civil surgeon, '
-          + 'L = laboratory evidence of immunity.')]);
         i++;
       } else {
         i++;
