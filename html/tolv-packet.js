@@ -442,6 +442,17 @@ function buildPacket(packet) {
       if (lead) pager.place(lead);
       lead = null;
     };
+    // Rows and blocks wait here and are placed together, up to a long text or the vaccination
+    // table, which place themselves.
+    const pending = [];
+    const withLead = (nodes) => {
+      const group = (lead || []).concat(nodes);
+      lead = null;
+      return group;
+    };
+    const placePending = () => {
+      if (pending.length) pager.placeEach(pending.splice(0));
+    };
     for (let i = 0; i < items.length;) {
       const item = items[i];
       if (item.type === 'heading') {
@@ -451,8 +462,7 @@ function buildPacket(packet) {
         while (j < items.length && items[j].type === 'cell') cells.push(items[j++]);
         const rows = packCells(cells);
         const head = element('h3', 'pgroup', item.text);
-        pager.placeEach([(lead || []).concat(head, rows.slice(0, 1))].concat(rows.slice(1).map((row) => [row])));
-        lead = null;
+        pending.push(withLead([head].concat(rows.slice(0, 1))), ...rows.slice(1).map((row) => [row]));
         i = j;
       } else if (item.type === 'cell') {
         const cells = [];
@@ -461,30 +471,30 @@ function buildPacket(packet) {
         const rows = packCells(cells);
         // Cells that follow a group are set apart from it, so they do not read as its part.
         if (i > 0 && items[i - 1].type === 'groupEnd') rows[0].classList.add('after-group');
-        pager.placeEach(rows.map((row, k) => (k === 0 ? (lead || []).concat(row) : [row])));
-        lead = null;
+        pending.push(withLead([rows[0]]), ...rows.slice(1).map((row) => [row]));
         i = j;
       } else if (item.type === 'text') {
+        placePending();
         pager.placeText(item.label, item.text, lead);
         lead = null;
         i++;
       } else if (item.type === 'signature') {
         // The block is one node, so it moves to the next sheet whole rather than split.
-        pager.place((lead || []).concat(signatureBlock(item.holder)));
-        lead = null;
+        pending.push(withLead([signatureBlock(item.holder)]));
         i++;
       } else if (item.type === 'vaccines') {
+        placePending();
         pager.setContinuation(() => [sectionTitle(title, true), vaccineHeaderRow()]);
-        pager.placeEach([(lead || []).concat(vaccineHeaderRow(), vaccineRow(VACCINES[0]))]
+        pager.placeEach([withLead([vaccineHeaderRow(), vaccineRow(VACCINES[0])])]
           .concat(VACCINES.slice(1).map((vaccine) => [vaccineRow(vaccine)]),
             [[element('p', 'pnote', 'Source of each dose: R = vaccination record, G = given by the civil surgeon, '
               + 'L = laboratory evidence of immunity.')]]));
-        lead = null;
         i++;
       } else {
         i++;
       }
     }
+    placePending();
     flushLead();
     pager.startSection(null);
   };
