@@ -2,7 +2,7 @@
 
 // Print packet. The engines we run on print no page margin boxes, so the packet is made of
 // explicit Letter-sized sheets, each with its own header and footer, filled by measuring.
-// preparePrintPacket and closePrintPacket are global, as the host calls them.
+// preparePrintPacket, closePrintPacket and patientName are global, as the host calls them.
 
 const TolvPacket = (() => {
 
@@ -553,7 +553,14 @@ function discardPrintPacket() {
   byId('printPacket').textContent = '';
 }
 
-Object.assign(window, { preparePrintPacket, closePrintPacket });
+// The patient's names, family name first, that the host names a printed file after when
+// the form has no file of its own; empty when none is given.
+function patientName() {
+  const v = (name) => fieldValue(name).trim();
+  return [v('applicant.familyName'), v('applicant.givenName'), v('applicant.middleName')].filter(Boolean).join(' ');
+}
+
+Object.assign(window, { preparePrintPacket, closePrintPacket, patientName });
 
 return { discardPrintPacket };
 })();

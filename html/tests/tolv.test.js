@@ -55,7 +55,8 @@ test('the page puts only the host\'s functions and one name per script file in t
       && !harness.includes(name);
   });
   eq(own.sort(), ['applyPartial', 'closePrintPacket', 'collectPrefix', 'collectRecord', 'fillTestData',
-    'hasPrefixValues', 'loadRecord', 'newRecord', 'offerRecovery', 'preparePrintPacket', 'showToast'].sort());
+    'hasPrefixValues', 'loadRecord', 'newRecord', 'offerRecovery', 'patientName', 'preparePrintPacket',
+    'showToast'].sort());
   for (const namespace of [TolvDates, TolvFields, TolvRules, TolvRecord, TolvHints, TolvPacket, TolvMissing, TolvRecovery]) {
     ok(Object.keys(namespace).length > 0, 'a namespace exposes what the other files use');
   }
@@ -1075,6 +1076,17 @@ test('long texts go into the packet in linear time, whole', (win) => {
     ok(placed === text, length + ' characters placed whole: ' + placed.length);
     checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', 'A-000-000-000');
   }
+});
+
+test('patientName gives the names a printed file is named after, family name first', (win) => {
+  win.newRecord();
+  eq(win.patientName(), '', 'a new form');
+  const set = (name, value) => { win.document.querySelector('[name="' + name + '"]').value = value; };
+  set('applicant.givenName', '  Thi ');
+  eq(win.patientName(), 'Thi', 'the given name alone');
+  set('applicant.familyName', 'Nguyen');
+  set('applicant.middleName', 'Lan');
+  eq(win.patientName(), 'Nguyen Thi Lan');
 });
 
 test('preparing the packet twice gives the same packet; printing returns to the form', (win) => {
