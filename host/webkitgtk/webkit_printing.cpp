@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -45,7 +46,9 @@ public:
 
     // True when the operation ended within the bound without failing.
     bool WaitForEnd(unsigned timeoutMilliseconds) {
-        return IterateMainLoopUntil(m_ended, timeoutMilliseconds) && !m_didFail;
+        return PumpUntil(PumpMainLoopOnce, m_ended,
+                         std::chrono::milliseconds(timeoutMilliseconds)) == WaitOutcome::Finished &&
+               !m_didFail;
     }
 
 private:
