@@ -38,6 +38,15 @@ enum class ScriptWorld {
     Isolated,  // our world (buffer_protocol::kScriptWorldName), with pristine globals
 };
 
+// How long the host waits for the engine's printing; the script bridge's bound is
+// CEngineScripts'.
+namespace engine_bounds {
+constexpr std::chrono::milliseconds kPrintToPdf{60'000};
+// A job sent from the dialog is usually spooled within seconds; a printer that hangs
+// must not keep the form in its packet for long.
+constexpr std::chrono::milliseconds kPrintJob{30'000};
+}  // namespace engine_bounds
+
 // A script's answer: whether it ran without throwing, and its value when that is a
 // string.
 struct ScriptAnswer : PendingAnswer {
