@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/buffer_protocol.h"
+
 namespace praxora {
 
 // Outcome of looking up the exchange buffer element, with the distinctions the
@@ -19,15 +21,6 @@ enum class ElementLookupStatus {
 // What the engine tells about the buffer element it found.
 struct BufferElementInfo {
     bool isTextArea = false;
-};
-
-// Result of a read or write of the exchange buffer.
-enum class BufferAccess {
-    Done,
-    NoDocument,
-    NoElement,
-    NotTextArea,
-    Failed,  // the engine failed or did not answer in time
 };
 
 // What the print dialog proposes for a print to a file: the document's name, without
@@ -52,6 +45,8 @@ public:
 
 // The one seam between the host and the page's engine. Texts are UTF-8.
 // Every call is synchronous from the caller's side and runs on the UI thread.
+// An adapter implements the primitives of engine_backend.h and leaves the script
+// bridge's calls to CEngineScripts (engine_scripts.h), which holds their policy.
 class IFormEngine {
 public:
     virtual ~IFormEngine() = default;
@@ -64,7 +59,7 @@ public:
     // Runs a script in the page's main world. True when it ran without throwing.
     virtual bool RunScript(const std::string& script) = 0;
 
-    // Looks up the textarea "nativeBuffer" in the current document.
+    // Looks up the exchange buffer's element in the current document.
     virtual ElementLookupStatus LookupBufferElement(BufferElementInfo& element) = 0;
 
     // Replace or read the whole value of the exchange buffer. Texts end at their first NUL.

@@ -1,26 +1,33 @@
 #include "host/page_contract.h"
 
+#include "host/buffer_protocol.h"
+
 namespace praxora::page {
+
+namespace {
+
+using buffer_protocol::ValueExpression;
+
+}  // namespace
 
 bool NewRecord(IScriptBridge& bridge) {
     return bridge.RunScript("newRecord();");
 }
 
 bool LoadRecordFromBuffer(IScriptBridge& bridge) {
-    return bridge.RunScript("loadRecord(document.getElementById('nativeBuffer').value);");
+    return bridge.RunScript("loadRecord(" + ValueExpression() + ");");
 }
 
 bool CollectRecordIntoBuffer(IScriptBridge& bridge) {
-    return bridge.RunScript("document.getElementById('nativeBuffer').value=collectRecord();");
+    return bridge.RunScript(ValueExpression() + "=collectRecord();");
 }
 
 bool CollectSurgeonDefaultsIntoBuffer(IScriptBridge& bridge) {
-    return bridge.RunScript(
-        "document.getElementById('nativeBuffer').value=collectPrefix('surgeon.');");
+    return bridge.RunScript(ValueExpression() + "=collectPrefix('surgeon.');");
 }
 
 bool ApplyPartialFromBuffer(IScriptBridge& bridge) {
-    return bridge.RunScript("applyPartial(document.getElementById('nativeBuffer').value);");
+    return bridge.RunScript("applyPartial(" + ValueExpression() + ");");
 }
 
 bool CheckSurgeonDetailsEntered(IScriptBridge& bridge) {
@@ -28,7 +35,7 @@ bool CheckSurgeonDetailsEntered(IScriptBridge& bridge) {
 }
 
 bool OfferRecoveryFromBuffer(IScriptBridge& bridge) {
-    return bridge.RunScript("offerRecovery(document.getElementById('nativeBuffer').value);");
+    return bridge.RunScript("offerRecovery(" + ValueExpression() + ");");
 }
 
 bool FillTestData(IScriptBridge& bridge) {

@@ -5,7 +5,7 @@
 namespace praxora {
 
 // The two channels to the page: running a script in its main world, and the text of
-// its exchange buffer, the textarea "nativeBuffer".
+// its exchange buffer (buffer_protocol.h).
 class IScriptBridge {
 public:
     virtual ~IScriptBridge() = default;

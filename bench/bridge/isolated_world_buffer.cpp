@@ -78,7 +78,8 @@ GVariant* NewTextArgument(const std::string& text) {
 // A benchmark never abandons a call: a timeout here is a broken run, not a stall to
 // survive, so it stops the run and the answer may stay on the stack.
 void WaitOrStop(const bool& finished) {
-    if (!IterateMainLoopUntil(finished, kTimeoutMilliseconds)) {
+    if (PumpUntil(PumpMainLoopOnce, finished, std::chrono::milliseconds(kTimeoutMilliseconds)) !=
+        WaitOutcome::Finished) {
         std::fprintf(stderr, "the engine did not answer the baseline script\n");
         std::abort();
     }

@@ -2,24 +2,28 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace praxora {
 
-bool IterateMainLoopUntil(const bool& finished, unsigned timeoutMilliseconds) {
-    bool timedOut = false;
+void PumpMainLoopOnce(std::chrono::milliseconds maxWait) {
+    // A timer bounds the iteration's sleep; it wakes the loop once and is then gone.
+    bool woke = false;
+    const auto bound = std::min<std::chrono::milliseconds::rep>(
+        std::max<std::chrono::milliseconds::rep>(maxWait.count(), 0),
+        std::numeric_limits<guint>::max());
     const guint timer = g_timeout_add(
-        timeoutMilliseconds,
+        static_cast<guint>(bound),
         [](gpointer flag) -> gboolean {
             *static_cast<bool*>(flag) = true;
             return G_SOURCE_REMOVE;
         },
-        &timedOut);
-    while (!finished && !timedOut) {
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    if (!timedOut) {
+        &woke);
+    g_main_context_iteration(nullptr, TRUE);
+    if (!woke) {
         g_source_remove(timer);
     }
-    return finished;
 }
 
 }  // namespace praxora

@@ -2,48 +2,44 @@
 
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
-#include <memory>
+#include <string>
 
 #include "host/webkitgtk/buffer_messages.h"
 #include "host/webkitgtk/main_loop_wait.h"
 #include "storage/paths.h"
-#include "storage/utf8_codec.h"
 
 namespace praxora {
 
 namespace {
 
-using namespace buffer_messages;
-
 // Beside the executable; the build puts the module there (CMakeLists.txt beside this file).
 constexpr const char* kExtensionFolder = PRAXORA_EXTENSION_FOLDER;
 constexpr const char* kConfiguredKey = "praxora-buffer-extension";
 
-// One answer from the extension: the status from the reply's name, and its parameters.
-struct PendingMessage : PendingAnswer {
-    char status = buffer_messages::kFailed;
-    GVariant* reply = nullptr;
-    PendingMessage() = default;
-    PendingMessage(const PendingMessage&) = delete;
-    PendingMessage& operator=(const PendingMessage&) = delete;
-    ~PendingMessage() {
-        if (reply != nullptr) {
-            g_variant_unref(reply);
-        }
-    }
+struct PendingMessage : CancellableAnswer<BufferAnswer> {
+    bool isRead = false;
 };
 
+// Fills the answer from the reply: the status from its name and, for a read that was
+// done, the value's bytes (which the extension ends at the value's first NUL).
 void OnReplied(GObject* source, GAsyncResult* result, gpointer data) {
     GError* error = nullptr;
     WebKitUserMessage* reply =
         webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (auto* pending = AnswerToFill(static_cast<PendingMessage*>(data))) {
-        pending->status =
-            StatusOfReplyName(reply != nullptr ? webkit_user_message_get_name(reply) : nullptr);
-        GVariant* parameters =
-            reply != nullptr ? webkit_user_message_get_parameters(reply) : nullptr;
-        pending->reply = parameters != nullptr ? g_variant_ref(parameters) : nullptr;
+        pending->status = buffer_messages::StatusOfReplyName(
+            reply != nullptr ? webkit_user_message_get_name(reply) : nullptr);
+        const bool textDue = pending->isRead && pending->status == BufferAccess::Done;
+        GBytes* bytes =
+            textDue ? buffer_messages::BytesOf(webkit_user_message_get_parameters(reply)) : nullptr;
+        if (bytes != nullptr) {
+            gsize size = 0;
+            const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+            pending->text.assign(text != nullptr ? text : "", size);
+            g_bytes_unref(bytes);
+        } else if (textDue) {
+            pending->status = BufferAccess::Failed;  // a read that carries no bytes
+        }
     }
     if (reply != nullptr) {
         g_object_unref(reply);
@@ -53,43 +49,14 @@ void OnReplied(GObject* source, GAsyncResult* result, gpointer data) {
     }
 }
 
-// Sends the message (taking its floating parameters) and waits for the reply; null
-// when it did not come in time. A missing extension replies with an error: kFailed.
-std::unique_ptr<PendingMessage> Exchange(WebKitWebView* view, const char* name,
-                                         GVariant* parameters, unsigned timeoutMilliseconds) {
+// Sends the request (taking its floating parameters); the reply fills the answer. A
+// missing extension replies with an error: Failed.
+BufferAnswer* Send(WebKitWebView* view, const char* name, GVariant* parameters, bool isRead) {
     auto* pending = new PendingMessage;
+    pending->isRead = isRead;
     webkit_web_view_send_message_to_page(view, webkit_user_message_new(name, parameters),
                                          pending->cancellable, OnReplied, pending);
-    return AwaitAnswer(pending, timeoutMilliseconds);
-}
-
-BufferAccess AccessFromStatus(char status) {
-    switch (status) {
-        case kDone:
-            return BufferAccess::Done;
-        case kNoDocument:
-            return BufferAccess::NoDocument;
-        case kNoElement:
-            return BufferAccess::NoElement;
-        case kNotTextArea:
-            return BufferAccess::NotTextArea;
-        default:
-            return BufferAccess::Failed;
-    }
-}
-
-// The text's bytes up to its first NUL, malformed UTF-8 replaced by U+FFFD: the page
-// receives exactly what a script string argument would have carried.
-GBytes* TextBytes(const std::string& text) {
-    const size_t size = std::min(text.find('\0'), text.size());
-    if (utf8::ValidPrefixLength(text.data(), size) == size) {
-        return g_bytes_new(text.data(), size);
-    }
-    auto* repaired = new std::string;
-    utf8::AppendWithReplacement(text.data(), size, *repaired);
-    return g_bytes_new_with_free_func(
-        repaired->data(), repaired->size(),
-        [](gpointer owner) { delete static_cast<std::string*>(owner); }, repaired);
+    return pending;
 }
 
 // The folder of the engine's web-process extension, beside the executable like the
@@ -112,34 +79,15 @@ void LoadBufferExtension(WebKitWebContext* context) {
     }
 }
 
-BufferAccess ReadBufferThroughExtension(WebKitWebView* view, std::string& text,
-                                        unsigned timeoutMilliseconds) {
-    const auto answer = Exchange(view, kReadMessage, nullptr, timeoutMilliseconds);
-    if (!answer) {
-        return BufferAccess::Failed;
-    }
-    GBytes* bytes = answer->status == kDone ? BytesOf(answer->reply) : nullptr;
-    if (bytes == nullptr) {
-        return answer->status == kDone ? BufferAccess::Failed : AccessFromStatus(answer->status);
-    }
-    // The extension ends the text at the value's first NUL, as a script string would.
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    text.assign(data != nullptr ? data : "", size);
-    g_bytes_unref(bytes);
-    return BufferAccess::Done;
+BufferAnswer* StartBufferReadInView(WebKitWebView* view) {
+    return Send(view, buffer_protocol::kReadMessage, nullptr, true);
 }
 
-BufferAccess WriteBufferThroughExtension(WebKitWebView* view, const std::string& text,
-                                         unsigned timeoutMilliseconds) {
-    GBytes* bytes = TextBytes(text);
+BufferAnswer* StartBufferWriteInView(WebKitWebView* view, std::string_view text) {
+    GBytes* bytes = g_bytes_new(text.data(), text.size());
     GVariant* parameters = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
     g_bytes_unref(bytes);
-    const auto answer = Exchange(view, kWriteMessage, parameters, timeoutMilliseconds);
-    if (!answer) {
-        return BufferAccess::Failed;
-    }
-    return AccessFromStatus(answer->status);
+    return Send(view, buffer_protocol::kWriteMessage, parameters, false);
 }
 
 }  // namespace praxora

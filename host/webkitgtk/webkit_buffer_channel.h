@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
-#include "host/form_engine.h"
+#include "host/engine_backend.h"
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the library's own name
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -15,11 +15,10 @@ namespace praxora {
 // context starts its first one; a second call for the same context changes nothing.
 void LoadBufferExtension(WebKitWebContext* context);
 
-// Reads and writes the exchange buffer through the extension, waiting for its answer
-// up to the bound. Without the extension (or without an answer) they fail.
-BufferAccess ReadBufferThroughExtension(WebKitWebView* view, std::string& text,
-                                        unsigned timeoutMilliseconds);
-BufferAccess WriteBufferThroughExtension(WebKitWebView* view, const std::string& text,
-                                         unsigned timeoutMilliseconds);
+// The "send and receive the buffer's bytes" primitive: the buffer's requests as user
+// messages to the extension (engine_backend.h). Without the extension the answer's
+// status is Failed.
+BufferAnswer* StartBufferReadInView(WebKitWebView* view);
+BufferAnswer* StartBufferWriteInView(WebKitWebView* view, std::string_view text);
 
 }  // namespace praxora

@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,14 +22,20 @@ constexpr const char kLocalOnlyRules[] = R"([
   {"trigger": {"url-filter": "^tolv:"}, "action": {"type": "ignore-previous-rules"}}
 ])";
 
-constexpr guint kCompileTimeoutMilliseconds = 20000;
+constexpr std::chrono::milliseconds kCompileTimeout{20000};
 
-// Lives on the heap: when the wait gives up, the engine's late answer frees it.
-struct Compilation {
-    bool finished = false;
-    bool abandoned = false;
+struct CompiledFilter : PendingAnswer {
     WebKitUserContentFilter* filter = nullptr;
+    CompiledFilter() = default;
+    CompiledFilter(const CompiledFilter&) = delete;
+    CompiledFilter& operator=(const CompiledFilter&) = delete;
+    ~CompiledFilter() override {
+        if (filter != nullptr) {
+            webkit_user_content_filter_unref(filter);
+        }
+    }
 };
+using Compilation = CancellableAnswer<CompiledFilter>;
 
 void RemoveFolder(const char* path) {
     std::unique_ptr<GDir, decltype(&g_dir_close)> dir(g_dir_open(path, 0, nullptr), &g_dir_close);
@@ -57,36 +64,23 @@ bool InstallLocalOnlyContentFilter(WebKitWebView* view) {
 
     auto* compilation = new Compilation;
     webkit_user_content_filter_store_save(
-        store, "local-only", rules, nullptr,
+        store, "local-only", rules, compilation->cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* state = static_cast<Compilation*>(data);
             WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
                 WEBKIT_USER_CONTENT_FILTER_STORE(source), result, nullptr);
-            if (state->abandoned) {
-                if (filter != nullptr) {
-                    webkit_user_content_filter_unref(filter);
-                }
-                delete state;
-                return;
+            if (auto* state = AnswerToFill(static_cast<Compilation*>(data))) {
+                state->filter = filter;
+            } else if (filter != nullptr) {
+                webkit_user_content_filter_unref(filter);
             }
-            state->filter = filter;
-            state->finished = true;
         },
         compilation);
 
-    IterateMainLoopUntil(compilation->finished, kCompileTimeoutMilliseconds);
-
-    bool installed = false;
-    if (!compilation->finished) {
-        compilation->abandoned = true;
-    } else {
-        if (compilation->filter != nullptr) {
-            webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view),
-                                                   compilation->filter);
-            webkit_user_content_filter_unref(compilation->filter);
-            installed = true;
-        }
-        delete compilation;
+    const auto compiled = AwaitAnswer(compilation, PumpMainLoopOnce, kCompileTimeout);
+    const bool installed = compiled.answer && compiled.answer->filter != nullptr;
+    if (installed) {
+        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view),
+                                               compiled.answer->filter);
     }
     g_bytes_unref(rules);
     g_object_unref(store);

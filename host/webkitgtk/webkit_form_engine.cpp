@@ -3,10 +3,14 @@
 #include <webkit2/webkit2.h>
 #include <wx/webview.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "host/engine_scripts.h"
 #include "host/form_engine_window.h"
+#include "host/webkitgtk/main_loop_wait.h"
 #include "host/webkitgtk/webkit_buffer_channel.h"
 #include "host/webkitgtk/webkit_content_filter.h"
 #include "host/webkitgtk/webkit_engine_settings.h"
@@ -28,7 +32,8 @@ gboolean SuppressContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebK
     return TRUE;
 }
 
-class CWebKitFormEngine final : public CFormEngineWindow {
+// Implements the primitives; the script bridge's policy is CEngineScripts'.
+class CWebKitFormEngine final : public CFormEngineWindow, private IEngineBackend {
 public:
     CWebKitFormEngine(wxWindow* parent, const EngineOptions& options) {
         ConfigureContext(webkit_web_context_get_default());
@@ -81,24 +86,17 @@ public:
         m_webView->LoadURL(wxString::FromUTF8(url));
     }
 
-    bool RunScript(const std::string& script) override {
-        return m_hasDocument && Runner().RunScript(script);
-    }
+    bool RunScript(const std::string& script) override { return m_scripts.RunScript(script); }
 
     ElementLookupStatus LookupBufferElement(BufferElementInfo& element) override {
-        if (!m_hasDocument) {
-            return ElementLookupStatus::NoDocument;
-        }
-        return Runner().LookupBufferElement(element);
+        return m_scripts.LookupBufferElement(element);
     }
 
     BufferAccess WriteBuffer(const std::string& text) override {
-        return m_hasDocument ? Runner().WriteBuffer(text) : BufferAccess::NoDocument;
+        return m_scripts.WriteBuffer(text);
     }
 
-    BufferAccess ReadBuffer(std::string& text) override {
-        return m_hasDocument ? Runner().ReadBuffer(text) : BufferAccess::NoDocument;
-    }
+    BufferAccess ReadBuffer(std::string& text) override { return m_scripts.ReadBuffer(text); }
 
     void PrintWithDialog(const PrintFileProposal& proposal) override {
         PrintWebViewWithDialog(m_view, proposal);
@@ -107,7 +105,19 @@ public:
     bool PrintToPdf(const std::string& path) override { return PrintWebViewToPdf(m_view, path); }
 
 private:
-    WebKitScriptRunner Runner() { return WebKitScriptRunner(m_view); }
+    bool HasDocument() const override { return m_hasDocument; }
+
+    ScriptAnswer* StartScript(const std::string& script, ScriptWorld world) override {
+        return StartScriptInView(m_view, script, world);
+    }
+
+    BufferAnswer* StartBufferRead() override { return StartBufferReadInView(m_view); }
+
+    BufferAnswer* StartBufferWrite(std::string_view text) override {
+        return StartBufferWriteInView(m_view, text);
+    }
+
+    void PumpOnce(std::chrono::milliseconds maxWait) override { PumpMainLoopOnce(maxWait); }
 
     // A link that asks for a new window is judged like any navigation; no second
     // window is ever opened, so an ordinary address there goes nowhere.
@@ -162,6 +172,7 @@ private:
     IFormEngineEvents* m_sink = nullptr;
     bool m_navigationRequested = false;
     bool m_hasDocument = false;
+    CEngineScripts m_scripts{*this};
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -11,11 +12,6 @@
 namespace praxora {
 
 namespace {
-
-constexpr unsigned kPdfTimeoutMilliseconds = 60'000;
-// A job sent from the dialog is usually spooled within seconds; a printer that hangs
-// must not keep the form in its packet for long.
-constexpr unsigned kJobTimeoutMilliseconds = 30'000;
 
 GtkPageSetup* NewLetterPageSetup() {
     GtkPageSetup* setup = gtk_page_setup_new();
@@ -43,9 +39,10 @@ public:
     OperationWatch(const OperationWatch&) = delete;
     OperationWatch& operator=(const OperationWatch&) = delete;
 
-    // True when the operation ended within the bound without failing.
-    bool WaitForEnd(unsigned timeoutMilliseconds) {
-        return IterateMainLoopUntil(m_ended, timeoutMilliseconds) && !m_didFail;
+    // True when the operation ended within the bound, before any stop, without failing.
+    bool WaitForEnd(std::chrono::milliseconds bound, const bool* stop = nullptr) {
+        return PumpUntil(PumpMainLoopOnce, m_ended, bound, stop) == WaitOutcome::Finished &&
+               !m_didFail;
     }
 
 private:
@@ -134,7 +131,8 @@ std::string FilePrinterName() {
     return name;
 }
 
-void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& proposal) {
+void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& proposal,
+                            std::chrono::milliseconds jobBound) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* owner = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
     WebKitPrintOperation* operation = webkit_print_operation_new(view);
@@ -167,13 +165,14 @@ void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& propos
         }
         g_lastDialogSettings =
             gtk_print_settings_copy(webkit_print_operation_get_print_settings(operation));
-        watch.WaitForEnd(kJobTimeoutMilliseconds);
+        watch.WaitForEnd(jobBound);
     }
     g_object_unref(setup);
     g_object_unref(operation);
 }
 
-bool PrintWebViewToPdf(WebKitWebView* view, const std::string& path) {
+bool PrintWebViewToPdf(WebKitWebView* view, const std::string& path,
+                       std::chrono::milliseconds bound, const bool* stop) {
     const std::string uri = FileUri(path);
     const std::string printer = FilePrinterName();
     if (uri.empty() || printer.empty()) {
@@ -193,7 +192,7 @@ bool PrintWebViewToPdf(WebKitWebView* view, const std::string& path) {
     {
         OperationWatch watch(operation);
         webkit_print_operation_print(operation);
-        printed = watch.WaitForEnd(kPdfTimeoutMilliseconds);
+        printed = watch.WaitForEnd(bound, stop);
     }
     g_object_unref(operation);
     g_object_unref(setup);

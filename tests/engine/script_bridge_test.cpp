@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "host/engine_scripts.h"
 #include "host/tolv_view.h"
-#include "host/webkitgtk/webkit_script_runner.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/fake_host_ui.h"
 
@@ -163,13 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScriptBridgeTest, PageThatNeverAnswersFailsTheCallAndTheHostGoesOn) {
     LoadWithView("buffer.html");
-    WebKitScriptRunner::SetTimeoutForTesting(500);
+    CEngineScripts::SetTimeoutForTesting(500ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_view->RunScript("var t=Date.now();while(Date.now()-t<3000){}"));
     const auto waited = std::chrono::steady_clock::now() - start;
     // The extension's messages wait for the same busy page: the write is given up too.
     EXPECT_FALSE(m_view->SetNativeBuffer("during the stall"));
-    WebKitScriptRunner::SetTimeoutForTesting(30000);
+    CEngineScripts::SetTimeoutForTesting(30000ms);
     EXPECT_LT(waited, 2500ms);
     // Once the page is free again, the bridge works as before.
     EXPECT_TRUE(m_view->SetNativeBuffer("after the stall"));
