@@ -182,6 +182,14 @@ void PrintBreakdown(praxora::CTolvView& view, const Transfer& t, const Row& ours
         ours.write - emptyWrite - hostWrite - decoding - set);
 }
 
+// Lets the benchmark's page load and tells when it has.
+struct BenchPageLoad : praxora::IFormEngineEvents {
+    bool loaded = false;
+    bool OnBeforeNavigate(const std::string&) override { return false; }
+    void OnDocumentComplete(const std::string&) override { loaded = true; }
+    void OnPageProcessEnded() override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,15 +203,17 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         session.Frame()->Show();
-        praxora::testing::FakeHostUi ui;
-        praxora::CTolvView view(session.Engine(), ui);
-        bool loaded = false;
-        view.SetDocumentCompleteListener([&](const std::string&) { loaded = true; });
+        // The view shows only the form page, so the benchmark's own page is loaded first
+        // and the view takes the engine over afterwards.
+        BenchPageLoad load;
+        session.Engine().SetEventSink(&load);
         session.Engine().Navigate(praxora::FileUrlFromPath(PRAXORA_BENCH_PAGE));
-        if (!praxora::testing::RunLoopUntil([&] { return loaded; }, 30s)) {
+        if (!praxora::testing::RunLoopUntil([&] { return load.loaded; }, 30s)) {
             std::fprintf(stderr, "the benchmark page did not load\n");
             return 1;
         }
+        praxora::testing::FakeHostUi ui;
+        praxora::CTolvView view(session.Engine(), ui);
         auto* webView = static_cast<wxWebView*>(session.EngineWindow());
         auto* nativeView = WEBKIT_WEB_VIEW(webView->GetNativeBackend());
 
