@@ -50,7 +50,7 @@ protected:
         s_ui.Reset();
         // The page's field gets the keyboard focus, as a user's click would give it.
         ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
-        s_frame->View().Execute({Operation::NewRecord});
+        s_frame->View().PostCommand(*CommandForWord("new"));
         ASSERT_NO_FATAL_FAILURE(FocusField("applicant.familyName"));
         RunLoopFor(300ms);
     }
