@@ -34,9 +34,6 @@ public:
         std::optional<std::string> recoveryFolder;
     };
 
-    // How long after the page reports a change its recovery copy is written.
-    static constexpr int kRecoveryDelayMs = RecoveryCopies::kDelayMs;
-
     CTolvView(IFormEngine& engine, IHostUi& ui, Options options = {});
     ~CTolvView() override;
     CTolvView(const CTolvView&) = delete;
