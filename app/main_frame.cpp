@@ -3,8 +3,10 @@
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/sizer.h>
 
 #include "app/app_texts.h"
+#include "app/busy_bar.h"
 #include "app/main_menu.h"
 #include "host/commands.h"
 #include "packaging/icon_images.h"
@@ -45,7 +47,13 @@ CMainFrame::CMainFrame(IHostUi& ui, const EngineOptions& engineOptions)
         m_viewWindow = nullptr;
         return;
     }
+    m_busyBar = new CBusyBar(this);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(m_busyBar, 0, wxEXPAND);
+    column->Add(m_viewWindow, 1, wxEXPAND);
+    SetSizer(column);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &CMainFrame::OnCharHook, this);
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
 }
 
@@ -56,6 +64,15 @@ void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
         return;
     }
     View().PostCommand(*command);
+}
+
+void CMainFrame::OnCharHook(wxKeyEvent& event) {
+    // While a long operation runs, Escape cancels it; otherwise it belongs to the page.
+    if (event.GetKeyCode() == WXK_ESCAPE && m_busyBar != nullptr && m_busyBar->IsActive()) {
+        m_busyBar->Cancel();
+        return;
+    }
+    event.Skip();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {

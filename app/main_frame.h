@@ -6,8 +6,10 @@
 
 namespace praxora {
 
-// The one main window: a menu bar, no toolbar, no status bar; its whole client area is
-// the view.
+class CBusyBar;
+
+// The one main window: a menu bar, no toolbar, no status bar; its client area is the
+// view, with a bar above it while a long operation runs.
 class CMainFrame : public wxFrame {
 public:
     CMainFrame(IHostUi& ui, const EngineOptions& engineOptions);
@@ -16,13 +18,16 @@ public:
     bool HasView() const { return m_viewWindow != nullptr && m_viewWindow->IsReady(); }
     CTolvView& View() { return m_viewWindow->View(); }
     void FocusPage() { m_viewWindow->FocusPage(); }
+    CBusyBar* BusyBar() { return m_busyBar; }
 
 private:
     void OnMenuCommand(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void DestroyWhenIdle();
 
     CTolvViewWindow* m_viewWindow = nullptr;
+    CBusyBar* m_busyBar = nullptr;
     bool m_closeReady = false;
 };
 

@@ -52,6 +52,7 @@ bool CTolvApp::OnInit() {
         return false;
     }
     m_ui.SetFrame(m_frame);
+    m_ui.SetBusyBar(m_frame->BusyBar());
     SetTopWindow(m_frame);
     m_startupRecordPath = PrepareStartupView(m_frame->View(), m_ui, m_commandLine);
     if (!m_startupRecordPath.empty() || m_commandLine.startupProbeFile) {

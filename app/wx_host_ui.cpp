@@ -12,6 +12,7 @@
 
 #include "app/about_box.h"
 #include "app/app_texts.h"
+#include "app/busy_bar.h"
 #include "app/preview/print_preview_dialog.h"
 
 namespace praxora {
@@ -114,6 +115,18 @@ bool CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::function
     CPrintPreviewDialog dialog(m_frame, std::move(document), print, wxConfigBase::Get(false));
     dialog.ShowModal();
     return true;
+}
+
+void CWxHostUi::ShowBusy(const std::string& message, std::function<void()> cancel) {
+    if (m_busyBar != nullptr) {
+        m_busyBar->Start(wxString::FromUTF8(message), std::move(cancel));
+    }
+}
+
+void CWxHostUi::HideBusy() {
+    if (m_busyBar != nullptr) {
+        m_busyBar->Stop();
+    }
 }
 
 void CWxHostUi::RequestClose() {

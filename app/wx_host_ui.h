@@ -6,11 +6,14 @@ class wxFrame;
 
 namespace praxora {
 
+class CBusyBar;
+
 // Message boxes, file dialogs, the About box and the print preview, with wxWidgets,
 // owned by the main frame when there is one.
 class CWxHostUi : public IHostUi {
 public:
     void SetFrame(wxFrame* frame) { m_frame = frame; }
+    void SetBusyBar(CBusyBar* bar) { m_busyBar = bar; }
 
     void ShowError(const std::string& message) override;
     void ShowWarning(const std::string& message) override;
@@ -21,10 +24,13 @@ public:
     std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) override;
     void ShowAboutBox() override;
     bool ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) override;
+    void ShowBusy(const std::string& message, std::function<void()> cancel) override;
+    void HideBusy() override;
     void RequestClose() override;
 
 private:
     wxFrame* m_frame = nullptr;
+    CBusyBar* m_busyBar = nullptr;
 };
 
 // An exclamation box without owner, for start-up before the main frame exists.

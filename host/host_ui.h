@@ -47,6 +47,12 @@ public:
     virtual bool ShowPrintPreview(const std::string& pdfPath,
                                   const std::function<void()>& print) = 0;
 
+    // Says that a long operation runs, with a way to cancel it: shown only once the
+    // operation has taken a moment, with Cancel and the Escape key calling cancel once.
+    // The window stays usable meanwhile. HideBusy ends it.
+    virtual void ShowBusy(const std::string& message, std::function<void()> cancel) = 0;
+    virtual void HideBusy() = 0;
+
     // Asks the main window to close once the current event has been handled.
     virtual void RequestClose() = 0;
 };

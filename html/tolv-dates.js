@@ -4,6 +4,8 @@
 // with dashes, dots or spaces, and as 1988-03-14). A date field is one text field and one Tab
 // stop; the record stores the date as YYYY-MM-DD, or nothing while it is not a whole date.
 
+const TolvDates = (() => {
+
 const DATE_PLACEHOLDER = 'mm/dd/yyyy';
 
 // A two-digit year up to ten years ahead is this century, the rest the last one: 88 is 1988,
@@ -67,6 +69,14 @@ function impossibleDate(text) {
   return null;
 }
 
+// True for a real calendar date written YYYY-MM-DD.
+function isIsoDate(text) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+  if (!m) return false;
+  const d = new Date(Date.UTC(+m[1], +m[2] - 1, +m[3]));
+  return d.getUTCFullYear() === +m[1] && d.getUTCMonth() === +m[2] - 1 && d.getUTCDate() === +m[3];
+}
+
 function displayDate(iso) {
   return isIsoDate(iso) ? iso.slice(5, 7) + '/' + iso.slice(8, 10) + '/' + iso.slice(0, 4) : iso;
 }
@@ -79,7 +89,8 @@ function makeDateInput(input) {
   input.autocomplete = 'off';
   input.spellcheck = false;
   input.maxLength = 10;
-  const problem = element('span', 'date-problem');
+  const problem = document.createElement('span');
+  problem.className = 'date-problem';
   problem.id = 'problem-' + input.name;
   problem.setAttribute('aria-live', 'polite');
   input.setAttribute('aria-describedby', problem.id);
@@ -121,3 +132,8 @@ function writeDate(input, iso) {
   if (input.value !== text) input.value = text;
   if (input.hasAttribute('aria-invalid')) showDateProblem(input, null);
 }
+
+return {
+  parseTypedDate, impossibleDate, isIsoDate, displayDate, makeDateInput, dateTyped, dateLeft, readDate, writeDate,
+};
+})();

@@ -2,7 +2,12 @@
 
 // Form Tolv page, the fields: the vaccination rows made from one table, and reading, writing
 // and checking field values. The host drives the page through the functions of
-// tolv-record.js; every script here is a classic deferred script sharing one global scope.
+// tolv-record.js. Every script file keeps its internals to itself and shares what the others
+// need under one name, here TolvFields.
+
+const TolvFields = (() => {
+
+const { makeDateInput, readDate, writeDate, isIsoDate } = TolvDates;
 
 // labEvidence: a dose may be laboratory evidence of immunity (only these diseases accept it);
 // extras: checkboxes of the row, [field, label]; immuneBy: the extras are evidence of immunity,
@@ -214,8 +219,12 @@ function readField(field) {
 function writeField(field, value) {
   const control = field.controls[0];
   switch (field.kind) {
-    case 'checkbox': control.checked = value; break;
-    case 'radio': for (const c of field.controls) c.checked = c.value === value; break;
+    case 'checkbox': if (control.checked !== value) control.checked = value; break;
+    case 'radio':
+      for (const c of field.controls) {
+        if (c.checked !== (c.value === value)) c.checked = c.value === value;
+      }
+      break;
     case 'date': writeDate(control, value); break;
     default: if (control.value !== value) control.value = value;
   }
@@ -232,13 +241,6 @@ function choicesOf(field) {
       : Array.from(field.controls[0].options, (o) => o.value));
   }
   return field.choices;
-}
-
-function isIsoDate(text) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
-  if (!m) return false;
-  const d = new Date(Date.UTC(+m[1], +m[2] - 1, +m[3]));
-  return d.getUTCFullYear() === +m[1] && d.getUTCMonth() === +m[2] - 1 && d.getUTCDate() === +m[3];
 }
 
 // Returns null when the value suits the field, else why it does not. Values that a control
@@ -273,7 +275,14 @@ function checkedFieldValues(fieldsObject) {
   return { known, unknown };
 }
 
-function clearForm() {
-  for (const field of fields().list) writeField(field, emptyValue(field));
+// Sets every field to its value in the map, or empty. Each control is written once and only
+// when it changes: a form that is cleared and then filled lays itself out anew twice over.
+function setForm(values = new Map()) {
+  for (const field of fields().list) writeField(field, values.has(field) ? values.get(field) : emptyValue(field));
 }
 
+return {
+  VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, isPlainObject, updateDoseVisibility, fields, fieldValue,
+  labelTextOf, readField, writeField, emptyValue, checkedFieldValues, setForm,
+};
+})();

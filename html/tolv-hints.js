@@ -2,6 +2,12 @@
 
 // Hints: the rules live in HINT_RULES (tolv-rules.js); this only evaluates and shows them.
 
+const TolvHints = (() => {
+
+const { VACCINES, DOSES_PER_VACCINE, byId, element, fields, fieldValue, labelTextOf } = TolvFields;
+const { isIsoDate } = TolvDates;
+const { HINT_RULES, OBJECTION_NOTE } = TolvRules;
+
 function parseIsoDate(text) {
   return isIsoDate(text) ? new Date(text + 'T00:00:00Z') : null;
 }
@@ -44,8 +50,17 @@ function fieldLabel(name) {
   return label ? labelTextOf(label) : control.textContent.trim();
 }
 
+// The form does not change while its hints are evaluated, so each field is read once.
 function hintContext() {
-  const value = fieldValue;
+  const values = new Map();
+  const value = (name) => {
+    let v = values.get(name);
+    if (v === undefined) {
+      v = fieldValue(name);
+      values.set(name, v);
+    }
+    return v;
+  };
   const dob = parseIsoDate(value('applicant.dateOfBirth'));
   const exam = parseIsoDate(value('summary.examDate'));
   const knowsAge = Boolean(dob && exam && dob <= exam);
@@ -62,11 +77,17 @@ function hintContext() {
     const mm = value('findings.tb.tstMm').trim();
     return /^\d+(\.\d+)?$/.test(mm) && +mm >= (value('findings.tb.tstContact') === true ? 5 : 10);
   };
-  const doses = (key) => Array.from({ length: DOSES_PER_VACCINE }, (_, i) => ({
-    date: value('vaccination.' + key + '.dose' + (i + 1) + '.date'),
-    source: value('vaccination.' + key + '.dose' + (i + 1) + '.source'),
-    type: value('vaccination.' + key + '.dose' + (i + 1) + '.type'),
-  }));
+  const dosesOf = new Map();
+  const doses = (key) => {
+    if (!dosesOf.has(key)) {
+      dosesOf.set(key, Array.from({ length: DOSES_PER_VACCINE }, (_, i) => ({
+        date: value('vaccination.' + key + '.dose' + (i + 1) + '.date'),
+        source: value('vaccination.' + key + '.dose' + (i + 1) + '.source'),
+        type: value('vaccination.' + key + '.dose' + (i + 1) + '.type'),
+      })));
+    }
+    return dosesOf.get(key);
+  };
   return {
     value,
     dob,
@@ -138,6 +159,17 @@ function vaccineRecorded(context, key) {
 // empty required fields waits until then, or until the section holds a value.
 let touchedSections = new Set();
 
+function forgetTouchedSections() {
+  touchedSections = new Set();
+}
+
+// Marks a section as visited; true when it was not before.
+function touchSection(section) {
+  if (touchedSections.has(section)) return false;
+  touchedSections.add(section);
+  return true;
+}
+
 function sectionStarted(context, section) {
   if (touchedSections.has(section)) return true;
   const holder = document.querySelector('[data-section="' + section + '"]');
@@ -162,7 +194,7 @@ function evaluateHints() {
   let askedForAge = false;
   const textOf = (rule) => (typeof rule.text === 'function' ? rule.text(context) : rule.text);
 
-  for (const rule of (typeof HINT_RULES === 'undefined' ? [] : HINT_RULES)) {
+  for (const rule of HINT_RULES) {
     if (rule.skipVaccinationOnly && context.vaccinationOnly) continue;
     if (rule.kind === 'test' || rule.kind === 'vaccine') {
       if (!knowsAge) {
@@ -240,7 +272,7 @@ function renderHints() {
   }
   markRequired(result.required);
   const missing = byId('missingPanel');
-  if (missing && !missing.hidden) renderMissing();
+  if (missing && !missing.hidden) TolvMissing.renderMissing();
   return result;
 }
 
@@ -268,3 +300,7 @@ function scheduleHints() {
   hintsTimer = setTimeout(renderHints, 120);
 }
 
+return {
+  hintContext, fieldLabel, evaluateHints, renderHints, scheduleHints, forgetTouchedSections, touchSection,
+};
+})();

@@ -5,6 +5,12 @@
 // due, parts that disagree), each a link to where it is put right. Opened from the toolbar and
 // shown above the packet when one is prepared; it is never printed.
 
+const TolvMissing = (() => {
+
+const { byId, element, fields } = TolvFields;
+const { hintContext, fieldLabel, evaluateHints } = TolvHints;
+const { HINT_RULES } = TolvRules;
+
 const BLOCKING_HINT_KINDS = ['test', 'vaccine', 'warning'];
 
 function missingItems() {
@@ -105,3 +111,6 @@ function wireMissing() {
   });
   byId('missingClose').addEventListener('click', () => showMissing(false));
 }
+
+return { renderMissing, showMissingWithPacket, hideMissingWithPacket, wireMissing };
+})();

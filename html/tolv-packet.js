@@ -2,6 +2,12 @@
 
 // Print packet. The engines we run on print no page margin boxes, so the packet is made of
 // explicit Letter-sized sheets, each with its own header and footer, filled by measuring.
+// preparePrintPacket, closePrintPacket and patientName are global, as the host calls them.
+
+const TolvPacket = (() => {
+
+const { VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, fields, fieldValue, labelTextOf, readField } = TolvFields;
+const { displayDate } = TolvDates;
 
 function displayValue(field) {
   const value = readField(field);
@@ -145,6 +151,44 @@ class Pager {
     for (const node of nodes) this.body.appendChild(node);
     this.sectionShown = true;
     return !this.overflows();
+  }
+
+  // Places each group of nodes as place() would, one after the other, with fewer layouts: the
+  // run of groups that fits on the current sheet is found by halving, not group by group.
+  placeEach(groups) {
+    let i = 0;
+    while (i < groups.length) {
+      if (!this.body) this.newSheet();
+      const count = this.fittingCount(groups.slice(i));
+      if (count > 0) {
+        this.sectionShown = true;
+        i += count;
+      }
+      if (i < groups.length) this.place(groups[i++]);
+    }
+  }
+
+  // Appends the longest run of the groups that still fits on the sheet and returns its length.
+  // Adding nodes at the end only makes a sheet fuller, so fitting is the same for every shorter
+  // run.
+  fittingCount(groups) {
+    let shown = 0;
+    const show = (count) => {
+      for (; shown > count; shown--) for (const node of groups[shown - 1]) node.remove();
+      for (; shown < count; shown++) for (const node of groups[shown]) this.body.appendChild(node);
+    };
+    show(groups.length);
+    if (!this.overflows()) return shown;
+    let low = 0;
+    let high = groups.length;
+    while (high - low > 1) {
+      const mid = (low + high) >> 1;
+      show(mid);
+      if (this.overflows()) high = mid;
+      else low = mid;
+    }
+    show(low);
+    return low;
   }
 
   // True while the sheet holds nothing but what it repeats of a section begun earlier.
@@ -398,6 +442,17 @@ function buildPacket(packet) {
       if (lead) pager.place(lead);
       lead = null;
     };
+    // Rows and blocks wait here and are placed together, up to a long text or the vaccination
+    // table, which place themselves.
+    const pending = [];
+    const withLead = (nodes) => {
+      const group = (lead || []).concat(nodes);
+      lead = null;
+      return group;
+    };
+    const placePending = () => {
+      if (pending.length) pager.placeEach(pending.splice(0));
+    };
     for (let i = 0; i < items.length;) {
       const item = items[i];
       if (item.type === 'heading') {
@@ -407,9 +462,7 @@ function buildPacket(packet) {
         while (j < items.length && items[j].type === 'cell') cells.push(items[j++]);
         const rows = packCells(cells);
         const head = element('h3', 'pgroup', item.text);
-        pager.place((lead || []).concat(head, rows.slice(0, 1)));
-        lead = null;
-        for (const row of rows.slice(1)) pager.place([row]);
+        pending.push(withLead([head].concat(rows.slice(0, 1))), ...rows.slice(1).map((row) => [row]));
         i = j;
       } else if (item.type === 'cell') {
         const cells = [];
@@ -418,32 +471,30 @@ function buildPacket(packet) {
         const rows = packCells(cells);
         // Cells that follow a group are set apart from it, so they do not read as its part.
         if (i > 0 && items[i - 1].type === 'groupEnd') rows[0].classList.add('after-group');
-        for (const row of rows) {
-          pager.place((lead || []).concat(row));
-          lead = null;
-        }
+        pending.push(withLead([rows[0]]), ...rows.slice(1).map((row) => [row]));
         i = j;
       } else if (item.type === 'text') {
+        placePending();
         pager.placeText(item.label, item.text, lead);
         lead = null;
         i++;
       } else if (item.type === 'signature') {
         // The block is one node, so it moves to the next sheet whole rather than split.
-        pager.place((lead || []).concat(signatureBlock(item.holder)));
-        lead = null;
+        pending.push(withLead([signatureBlock(item.holder)]));
         i++;
       } else if (item.type === 'vaccines') {
+        placePending();
         pager.setContinuation(() => [sectionTitle(title, true), vaccineHeaderRow()]);
-        pager.place((lead || []).concat(vaccineHeaderRow(), vaccineRow(VACCINES[0])));
-        lead = null;
-        for (const vaccine of VACCINES.slice(1)) pager.place([vaccineRow(vaccine)]);
-        pager.place([element('p', 'pnote', 'Source of each dose: R = vaccination record, G = given by the civil surgeon, '
-          + 'L = laboratory evidence of immunity.')]);
+        pager.placeEach([withLead([vaccineHeaderRow(), vaccineRow(VACCINES[0])])]
+          .concat(VACCINES.slice(1).map((vaccine) => [vaccineRow(vaccine)]),
+            [[element('p', 'pnote', 'Source of each dose: R = vaccination record, G = given by the civil surgeon, '
+              + 'L = laboratory evidence of immunity.')]]));
         i++;
       } else {
         i++;
       }
     }
+    placePending();
     flushLead();
     pager.startSection(null);
   };
@@ -473,7 +524,7 @@ function preparePrintPacket() {
   if (!document.body.dataset.title) document.body.dataset.title = document.title;
   document.title = 'Form Tolv, ' + header.name + (header.aNumber ? ' (' + header.aNumber + ')' : '');
   const count = buildPacket(packet);
-  showMissingWithPacket();
+  TolvMissing.showMissingWithPacket();
   window.scrollTo(0, 0);
   // Keyboard users land on the way back, since the field they were in is now hidden.
   byId('packetBack').focus({ preventScroll: true });
@@ -487,7 +538,7 @@ function closePrintPacket() {
   if (!document.body.classList.contains('packet-mode')) return;
   document.body.classList.remove('packet-mode');
   document.title = document.body.dataset.title || document.title;
-  hideMissingWithPacket();
+  TolvMissing.hideMissingWithPacket();
   window.scrollTo(0, editorScrollY);
   if (document.activeElement === byId('packetBack') || document.activeElement === document.body) {
     const target = focusBeforePacket && focusBeforePacket.isConnected ? focusBeforePacket : byId('form').querySelector('[name]');
@@ -502,3 +553,14 @@ function discardPrintPacket() {
   byId('printPacket').textContent = '';
 }
 
+// The patient's names, family name first, that the host names a printed file after when
+// the form has no file of its own; empty when none is given.
+function patientName() {
+  const v = (name) => fieldValue(name).trim();
+  return [v('applicant.familyName'), v('applicant.givenName'), v('applicant.middleName')].filter(Boolean).join(' ');
+}
+
+Object.assign(window, { preparePrintPacket, closePrintPacket, patientName });
+
+return { discardPrintPacket };
+})();

@@ -3,6 +3,14 @@
 // The host's side of the page: newRecord, loadRecord, collectRecord, collectPrefix,
 // applyPartial and showToast, and text passed through the hidden textarea #nativeBuffer.
 // Everything is synchronous: the host runs each call and reads the result right after it.
+// Those functions and hasPrefixValues are global, as the host calls them; TolvRecord holds
+// what the other scripts need.
+
+const TolvRecord = (() => {
+
+const {
+  isPlainObject, fields, readField, writeField, emptyValue, checkedFieldValues, setForm, updateDoseVisibility, byId,
+} = TolvFields;
 
 const RECORD_FORMAT = 'praxora-tolv-record';
 const FIELDS_FORMAT = 'praxora-tolv-fields';
@@ -47,12 +55,12 @@ function checkEnvelope(object, formats, what) {
 // ---------------------------------------------------------------------------------------------
 // The host's functions.
 
-// An empty form for a record of its own: no section counts as visited yet, and nothing is
-// kept from an earlier record but what is given.
-function startRecord(fieldsKept = Object.create(null), membersKept = Object.create(null)) {
-  clearForm();
+// A form for a record of its own, holding the given values and nothing else: no section
+// counts as visited yet, and nothing is kept from an earlier record but what is given.
+function startRecord(values = new Map(), fieldsKept = Object.create(null), membersKept = Object.create(null)) {
+  setForm(values);
   changeReported = false;
-  touchedSections = new Set();
+  TolvHints.forgetTouchedSections();
   keptFields = fieldsKept;
   keptMembers = membersKept;
 }
@@ -143,8 +151,7 @@ function loadRecord(text) {
   if (Math.max(jsonDepth(members), jsonDepth(unknown) + 1) > KEPT_DEPTH_LIMIT) {
     throw new Error('The record nests its members deeper than ' + KEPT_DEPTH_LIMIT + ' levels and could not be saved again.');
   }
-  startRecord(unknown, members);
-  for (const [field, value] of known) writeField(field, value);
+  startRecord(new Map(known), unknown, members);
   formChanged();
 }
 
@@ -172,12 +179,7 @@ function applyPartial(text) {
 function reportChange() {
   if (changeReported) return;
   changeReported = true;
-  sendHostCommand('changed');
-}
-
-// Command links are how the page asks the host for anything; the host cancels the navigation.
-function sendHostCommand(word) {
-  window.location.href = 'tolv:' + word;
+  exported.sendHostCommand('changed');
 }
 
 function showToast(message) {
@@ -194,8 +196,22 @@ function showToast(message) {
 
 // After any change made by the host: hints follow the new values and a prepared packet is stale.
 function formChanged() {
-  discardPrintPacket();
+  TolvPacket.discardPrintPacket();
   updateDoseVisibility();
-  renderHints();
+  TolvHints.renderHints();
 }
 
+Object.assign(window, { newRecord, loadRecord, collectRecord, collectPrefix, applyPartial, hasPrefixValues, showToast });
+
+const exported = {
+  startRecord,
+  reportChange,
+  formChanged,
+  // Command links are how the page asks the host for anything; the host cancels the
+  // navigation. A property, so that the page suite can catch the links instead.
+  sendHostCommand(word) {
+    window.location.href = 'tolv:' + word;
+  },
+};
+return exported;
+})();

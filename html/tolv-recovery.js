@@ -3,6 +3,11 @@
 // The recovery bar: the host keeps a copy of a form that no Save has written and offers it
 // back here (after New or Open replaced it, after a crash, at the next start). The bar says
 // whose record it is and when it last changed; Restore and Discard are command links.
+// offerRecovery, which the host calls, is global.
+
+const TolvRecovery = (() => {
+
+const { byId } = TolvFields;
 
 function recoveryPatientName(recordText) {
   try {
@@ -45,3 +50,8 @@ function wireRecoveryBar() {
     });
   }
 }
+
+window.offerRecovery = offerRecovery;
+
+return { wireRecoveryBar };
+})();

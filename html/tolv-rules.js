@@ -29,6 +29,9 @@
 //
 // Sources (CDC = Centers for Disease Control and Prevention, TI = Technical Instructions for
 // Civil Surgeons; ACIP = the Advisory Committee on Immunization Practices). Checked 2026-12.
+
+const TolvRules = (() => {
+
 const TI_TB = 'CDC TI, Tuberculosis, in force since 2018-10-01';
 const TI_SYPHILIS = 'CDC TI, Syphilis, in force since 2021-09-01';
 const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective date not confirmed)';
@@ -341,7 +344,7 @@ const HINT_RULES = [
       const early = [['statement.signatureDate', 'the applicant'], ['interpreter.signatureDate', 'the interpreter'],
         ['preparer.signatureDate', 'the preparer']].filter(([name]) => c.value(name) && c.value(name) < complete)
         .map(([, who]) => who);
-      return early.length ? 'Signed before the examination and its follow-up were complete (' + displayDate(complete)
+      return early.length ? 'Signed before the examination and its follow-up were complete (' + TolvDates.displayDate(complete)
         + '): ' + early.join(', ') + '.' : null;
     },
   },
@@ -352,7 +355,7 @@ const HINT_RULES = [
         'referral.outcomeDate', 'referral.evaluator.treatmentDate']);
       const signed = c.value('surgeon.signatureDate');
       return signed && signed < last ? 'The civil surgeon signs after the examination, its follow-up, the referral\'s '
-        + 'outcome and any treatment; the latest of them is ' + displayDate(last) + '.' : null;
+        + 'outcome and any treatment; the latest of them is ' + TolvDates.displayDate(last) + '.' : null;
     },
   },
 
@@ -361,7 +364,7 @@ const HINT_RULES = [
     id: 'consistency.labEvidenceNotAccepted', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
     check: (c) => {
       const names = c.labDosesNotAccepted();
-      const accepted = VACCINES.filter((v) => v.labEvidence || v.immuneBy === 'all')
+      const accepted = TolvFields.VACCINES.filter((v) => v.labEvidence || v.immuneBy === 'all')
         .map((v) => (v.labEvidence ? v.name : v.name + ' (use the box of each disease)'));
       return names.length
         ? 'Laboratory evidence of immunity counts only for ' + accepted.join(', ') + '; it is recorded as a dose of: '
@@ -379,7 +382,7 @@ const HINT_RULES = [
   {
     id: 'consistency.polioType', kind: 'consistency', section: 'vaccination', source: MMWR_POLIO,
     check: (c) => {
-      const polio = VACCINES.find((v) => v.key === 'polio');
+      const polio = TolvFields.VACCINES.find((v) => v.key === 'polio');
       const names = c.uncountedDoses(polio).map((d) => 'dose ' + d.dose + ' ('
         + (d.type ? polio.doseTypes.find(([value]) => value === d.type)[1] : 'type not recorded') + ')');
       return names.length ? 'Polio: a dose counts only when documented as IPV or tOPV; not counted: ' + names.join(', ') + '.' : null;
@@ -436,3 +439,6 @@ const HINT_RULES = [
     when: (c) => resultGiven(c.value('findings.tb.igraResult')),
     fields: ['findings.tb.igraType'] },
 ];
+
+return { HINT_RULES, OBJECTION_NOTE };
+})();

@@ -2,6 +2,12 @@
 
 // Start-up: wires the form's events once the deferred scripts have all run.
 
+(() => {
+
+const { byId, fields, updateDoseVisibility } = TolvFields;
+const { dateTyped, dateLeft } = TolvDates;
+const { renderHints, scheduleHints, touchSection } = TolvHints;
+
 // The toolbar's commands are links to "tolv:" command words, which the host catches; to
 // assistive technology they are buttons, so Space activates them as well as Enter. The
 // activation is the link's own click, so the host still sees the same navigation.
@@ -42,29 +48,26 @@ function initPage() {
   updateDoseVisibility();
   renderHints();
   wireToolbar();
-  wireMissing();
+  TolvMissing.wireMissing();
   // Focus events in the capture phase, which reach the document from every control.
   document.addEventListener('focus', keepFocusClearOfToolbar, true);
   const form = byId('form');
   form.addEventListener('input', (event) => {
-    reportChange();
+    TolvRecord.reportChange();
     if (event.target.dataset && event.target.dataset.date !== undefined) dateTyped(event.target);
-    if (document.body.classList.contains('has-packet')) discardPrintPacket();
+    if (document.body.classList.contains('has-packet')) TolvPacket.discardPrintPacket();
     updateDoseVisibility();
     scheduleHints();
   });
   form.addEventListener('change', () => {
-    reportChange();
+    TolvRecord.reportChange();
     updateDoseVisibility();
     scheduleHints();
   });
   form.addEventListener('blur', (event) => {
     if (event.target.dataset && event.target.dataset.date !== undefined) dateLeft(event.target);
     const section = event.target.closest && event.target.closest('[data-section]');
-    if (section && !touchedSections.has(section.dataset.section)) {
-      touchedSections.add(section.dataset.section);
-      scheduleHints();
-    }
+    if (section && touchSection(section.dataset.section)) scheduleHints();
   }, true);
   form.addEventListener('submit', (event) => event.preventDefault());
   // Typing can start at once, in the first field.
@@ -72,7 +75,7 @@ function initPage() {
     form.querySelector('[name]').focus({ preventScroll: true });
   }
   byId('packetBack').addEventListener('click', closePrintPacket);
-  wireRecoveryBar();
+  TolvRecovery.wireRecoveryBar();
   window.addEventListener('afterprint', () => setTimeout(closePrintPacket, 0));
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Escape' && document.body.classList.contains('packet-mode')) closePrintPacket();
@@ -81,3 +84,4 @@ function initPage() {
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', initPage);
 else initPage();
+})();

@@ -1,6 +1,11 @@
 'use strict';
 
 // Test data: one clearly fictitious patient that touches every section.
+// Only fillTestData, which the host calls, is global.
+
+(() => {
+
+const { VACCINES, checkedFieldValues } = TolvFields;
 
 function testDataValues() {
   const values = {
@@ -165,9 +170,10 @@ function testDataValues() {
 }
 
 function fillTestData() {
-  startRecord();
-  const { known } = checkedFieldValues(testDataValues());
-  for (const [field, value] of known) writeField(field, value);
-  formChanged();
+  TolvRecord.startRecord(new Map(checkedFieldValues(testDataValues()).known));
+  TolvRecord.formChanged();
 }
+
+window.fillTestData = fillTestData;
+})();
 

@@ -36,7 +36,7 @@ struct Split {
         rest.push_back(totalMs - timing.scriptMs - timing.bufferMs);
     }
     void Print(const char* command, const std::string& size) const {
-        std::printf("| %-7s | %-8s | %8.2f | %8.2f | %8.2f | %8.2f |\n", command, size.c_str(),
+        std::printf("| %-8s | %-8s | %8.2f | %8.2f | %8.2f | %8.2f |\n", command, size.c_str(),
                     Median(total), Median(script), Median(buffer), Median(rest));
     }
 };
@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     view.GetNativeBuffer(record);
 
     std::printf("Save (bound file, no dialog) and Open (answered dialog), median ms\n\n");
-    std::printf("| command | record   | total    | scripts  | buffer   | file+rest|\n");
-    std::printf("|---------|----------|----------|----------|----------|----------|\n");
+    std::printf("| command  | record   | total    | scripts  | buffer   | file+rest|\n");
+    std::printf("|----------|----------|----------|----------|----------|----------|\n");
     struct Size {
         std::string name;
         size_t bytes;
@@ -86,13 +86,35 @@ int main(int argc, char** argv) {
         const fs::path file = root / ("record-" + std::to_string(size.bytes) + ".tolv");
         WriteUtf8TextFile(file.string(), RecordOfSize(record, size.bytes));
         Split open;
+        Split openLayout;
+        Split openNew;
+        Split openNewLayout;
         Split save;
+        // The layout the page does after a command, forced at once: the engine would do it
+        // before the next frame in any case.
+        const auto layout = [&](Split& split) {
+            timing.Reset();
+            const auto start = Clock::now();
+            view.RunScript("void document.body.offsetHeight;");
+            split.Add(Milliseconds(Clock::now() - start), timing);
+        };
         for (int run = 0; run < size.runs; ++run) {
+            // Into a new form, as after New or at start.
+            view.RunScript("newRecord();void document.body.offsetHeight;");
             ui.fileAnswers.push_back(FileDialogChoice{file.string(), 0});
             timing.Reset();
             auto start = Clock::now();
             view.OpenRecord();
+            openNew.Add(Milliseconds(Clock::now() - start), timing);
+            layout(openNewLayout);
+
+            // The same record again, over itself.
+            ui.fileAnswers.push_back(FileDialogChoice{file.string(), 0});
+            timing.Reset();
+            start = Clock::now();
+            view.OpenRecord();
             open.Add(Milliseconds(Clock::now() - start), timing);
+            layout(openLayout);
 
             timing.Reset();
             start = Clock::now();
@@ -103,18 +125,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "a command failed: %s\n", ui.errors.front().c_str());
             return 1;
         }
-        std::printf("| %-7s | %-8s | bytes on disk: %ju\n", "", size.name.c_str(),
+        std::printf("| %-8s | %-8s | bytes on disk: %ju\n", "", size.name.c_str(),
                     static_cast<uintmax_t>(fs::file_size(file)));
         save.Print("Save", size.name);
         open.Print("Open", size.name);
+        openLayout.Print("+layout", size.name);
+        openNew.Print("Open new", size.name);
+        openNewLayout.Print("+layout", size.name);
     }
 
     // Recovery copies: the page reports a change, the copy's time comes, the host collects
     // the form and writes its copy, all on the UI thread. A form without a change is not
     // collected again and nothing is written.
     std::printf("\nRecovery copy after a change, on the UI thread, median ms\n\n");
-    std::printf("| command | record   | total    | scripts  | buffer   | file+rest|\n");
-    std::printf("|---------|----------|----------|----------|----------|----------|\n");
+    std::printf("| command  | record   | total    | scripts  | buffer   | file+rest|\n");
+    std::printf("|----------|----------|----------|----------|----------|----------|\n");
     for (const Size& size : sizes) {
         const fs::path file = root / ("record-" + std::to_string(size.bytes) + ".tolv");
         if (!view.OpenRecordFile(file.string())) {

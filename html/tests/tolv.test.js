@@ -25,14 +25,14 @@ function fieldsOf(win) {
 
 // Sets the given fields and keeps the others, as a user typing them would.
 function setFields(win, values) {
-  const { known } = win.checkedFieldValues(values);
-  for (const [field, value] of known) win.writeField(field, value);
-  win.formChanged();
+  const { known } = TolvFields.checkedFieldValues(values);
+  for (const [field, value] of known) TolvFields.writeField(field, value);
+  TolvRecord.formChanged();
 }
 
 // The page's command links, caught instead of followed (the host would cancel them).
 const hostCommandsSent = [];
-window.sendHostCommand = (word) => hostCommandsSent.push(word);
+TolvRecord.sendHostCommand = (word) => hostCommandsSent.push(word);
 
 function recordText(fields, extra) {
   return JSON.stringify(Object.assign({ format: 'praxora-tolv-record', version: 1, edition: FORM_EDITION, fields }, extra));
@@ -41,6 +41,26 @@ function recordText(fields, extra) {
 function isEmpty(value) {
   return value === '' || value === false;
 }
+
+// ----------------------------------------------------------------------------------------------
+// Scope
+
+// What the host calls stays global; everything else lives in one name per script file.
+test('the page puts only the host\'s functions and one name per script file in the global scope', (win) => {
+  const harness = ['test', 'show', 'ok', 'eq', 'throwsError', 'pageTestReport', 'note', 'pressKeys',
+    'pageTestPendingKeys', 'pageTestKeysDone', 'currentPass', 'runRegisteredTests'];
+  const own = Object.getOwnPropertyNames(win).filter((name) => {
+    const value = Object.getOwnPropertyDescriptor(win, name).value;
+    return typeof value === 'function' && !/\[native code\]/.test(Function.prototype.toString.call(value))
+      && !harness.includes(name);
+  });
+  eq(own.sort(), ['applyPartial', 'closePrintPacket', 'collectPrefix', 'collectRecord', 'fillTestData',
+    'hasPrefixValues', 'loadRecord', 'newRecord', 'offerRecovery', 'patientName', 'preparePrintPacket',
+    'showToast'].sort());
+  for (const namespace of [TolvDates, TolvFields, TolvRules, TolvRecord, TolvHints, TolvPacket, TolvMissing, TolvRecovery]) {
+    ok(Object.keys(namespace).length > 0, 'a namespace exposes what the other files use');
+  }
+});
 
 // ----------------------------------------------------------------------------------------------
 // Record text
@@ -98,26 +118,25 @@ test('tricky text survives the round trip', (win) => {
 test('the typical record opens and saves back unchanged; the time it takes is reported', (win) => {
   win.fillTestData();
   const text = win.collectRecord();
-  const times = [];
-  for (let run = 0; run < 21; run++) {
-    const started = win.performance.now();
-    win.loadRecord(text);
-    times.push(win.performance.now() - started);
-    void win.document.body.offsetHeight;
+  const median = (times) => times.sort((a, b) => a - b)[times.length >> 1].toFixed(1);
+  // Into a new form and over itself, each alone and with the layout that follows it.
+  const figures = [];
+  for (const [what, before] of [['into a new form', () => win.newRecord()], ['over itself', () => {}]]) {
+    const alone = [];
+    const withLayout = [];
+    for (let run = 0; run < 21; run++) {
+      before();
+      void win.document.body.offsetHeight;
+      const started = win.performance.now();
+      win.loadRecord(text);
+      alone.push(win.performance.now() - started);
+      void win.document.body.offsetHeight;
+      withLayout.push(win.performance.now() - started);
+      eq(win.collectRecord(), text, what);
+    }
+    figures.push(what + ' ' + median(alone) + ' ms, ' + median(withLayout) + ' ms with the layout that follows');
   }
-  // And with the layout of the form that follows it.
-  const withLayout = [];
-  for (let run = 0; run < 21; run++) {
-    const started = win.performance.now();
-    win.loadRecord(text);
-    void win.document.body.offsetHeight;
-    withLayout.push(win.performance.now() - started);
-  }
-  times.sort((a, b) => a - b);
-  withLayout.sort((a, b) => a - b);
-  note('loadRecord of the test data (' + text.length + ' characters): median ' + times[10].toFixed(1) + ' ms of 21 runs, '
-    + withLayout[10].toFixed(1) + ' ms with the layout that follows');
-  eq(win.collectRecord(), text);
+  note('loadRecord of the test data (' + text.length + ' characters), median of 21 runs: ' + figures.join('; '));
 });
 
 test('loadRecord refuses what is not a record and leaves the form unchanged', (win) => {
@@ -279,7 +298,7 @@ test('a date is one text field with its format shown while empty', (win) => {
   const doc = win.document;
   eq(doc.querySelectorAll('input[type="date"]').length, 0, 'no calendar controls');
   const dates = Array.from(doc.querySelectorAll('#form input[data-date]'));
-  ok(dates.length >= 21 + VACCINES.length * DOSES_PER_VACCINE, 'every date field: ' + dates.length);
+  ok(dates.length >= 21 + TolvFields.VACCINES.length * TolvFields.DOSES_PER_VACCINE, 'every date field: ' + dates.length);
   for (const input of dates) {
     eq([input.type, input.placeholder, input.tabIndex], ['text', 'mm/dd/yyyy', 0], input.name);
     eq(input.closest('label').querySelectorAll('input, select, textarea, button').length, 1, input.name + ' is one stop');
@@ -295,7 +314,7 @@ test('collectPrefix selects the civil surgeon section without per-examination va
   const object = JSON.parse(text);
   eq([object.format, object.prefix], ['praxora-tolv-fields', 'surgeon.']);
   const sectionNames = Array.from(win.document.querySelectorAll('[data-section="surgeon"] [name]'), (c) => c.name);
-  ok(win.fieldValue('surgeon.signatureDate') !== '', 'the test data has a signature date');
+  ok(TolvFields.fieldValue('surgeon.signatureDate') !== '', 'the test data has a signature date');
   eq(Object.keys(object.fields).sort(),
     Array.from(new Set(sectionNames)).filter((n) => n !== 'surgeon.signatureDate').sort(),
     'the date of one examination is no clinic default');
@@ -413,16 +432,16 @@ test('the recovery bar names the patient, the file and the time, and hides on a 
 // Hints
 
 function hintIds(win) {
-  const result = win.evaluateHints();
+  const result = TolvHints.evaluateHints();
   return Object.values(result.bySection).flat().map((h) => h.id);
 }
 
 function dueTests(win) {
-  return Object.values(win.evaluateHints().bySection).flat().filter((h) => h.kind === 'test').map((h) => h.id).sort();
+  return Object.values(TolvHints.evaluateHints().bySection).flat().filter((h) => h.kind === 'test').map((h) => h.id).sort();
 }
 
 function applyingVaccines(win) {
-  const { vaccines } = win.evaluateHints();
+  const { vaccines } = TolvHints.evaluateHints();
   return Object.keys(vaccines).filter((k) => vaccines[k]).sort();
 }
 
@@ -520,7 +539,7 @@ test('a vaccine counts as recorded only with what it accepts', (win) => {
 
 test('an objection keeps the vaccine due, saying an individual waiver will be requested', (win) => {
   setFields(win, Object.assign({ 'vaccination.tdTdap.waiver': 'beliefs' }, ADULT));
-  const hint = Object.values(win.evaluateHints().bySection).flat().find((h) => h.id === 'vaccine.tdTdap');
+  const hint = Object.values(TolvHints.evaluateHints().bySection).flat().find((h) => h.id === 'vaccine.tdTdap');
   ok(hint && /no blanket waiver/.test(hint.text) && /individual waiver will be requested/.test(hint.text), hint && hint.text);
 });
 
@@ -722,7 +741,7 @@ test('test data is consistent and complete, so it raises no hints', (win) => {
 });
 
 test('a blank form is quiet: one note, no lists of empty fields, yet required fields are marked', (win) => {
-  win.renderHints();
+  TolvHints.renderHints();
   eq(hintIds(win), ['age.unknown']);
   eq(win.document.querySelectorAll('.hints li').length, 1, 'hint items shown');
   const family = win.document.querySelector('[name="applicant.familyName"]');
@@ -738,8 +757,8 @@ test('required fields are listed once their section is started, conditional ones
   const required = (values) => {
     win.newRecord();
     setFields(win, values);
-    win.renderHints();
-    const result = win.evaluateHints();
+    TolvHints.renderHints();
+    const result = TolvHints.evaluateHints();
     return Object.values(result.bySection).flat().filter((h) => h.kind === 'required').map((h) => h.id).sort();
   };
   eq(required({ 'applicant.familyName': 'X' }), ['required.applicant']);
@@ -758,10 +777,10 @@ test('required fields are listed once their section is started, conditional ones
 
   win.newRecord();
   setFields(win, { 'statement.language': 'interpreter' });
-  win.renderHints();
+  TolvHints.renderHints();
   eq(win.document.querySelector('[name="interpreter.familyName"]').getAttribute('aria-required'), 'true', 'interpreter marked required');
   setFields(win, { 'statement.language': 'english' });
-  win.renderHints();
+  TolvHints.renderHints();
   eq(win.document.querySelector('[name="interpreter.familyName"]').getAttribute('aria-required'), null, 'and unmarked again');
 
   // Leaving a field of an empty section counts as starting it.
@@ -769,7 +788,7 @@ test('required fields are listed once their section is started, conditional ones
   const zip = win.document.querySelector('[name="surgeon.address.zip"]');
   zip.focus();
   zip.blur();
-  win.renderHints();
+  TolvHints.renderHints();
   ok(hintIds(win).includes('required.surgeon'), 'a visited section lists its empty fields');
   win.newRecord();
   ok(!hintIds(win).includes('required.surgeon'), 'newRecord forgets the visit');
@@ -778,7 +797,7 @@ test('required fields are listed once their section is started, conditional ones
 test('a vaccination-record-only case needs no findings and no tests', (win) => {
   setFields(win, { 'applicant.vaccinationOnly': true, 'applicant.dateOfBirth': '1990-01-01', 'summary.examDate': '2026-01-10',
     'findings.tb.igraResult': 'notRequired' });
-  win.renderHints();
+  TolvHints.renderHints();
   const ids = hintIds(win);
   ok(!ids.includes('required.findings') && !ids.includes('required.summary'), 'findings not required');
   ok(!ids.some((id) => id.startsWith('test.')), 'no tests due');
@@ -789,7 +808,7 @@ test('a vaccination-record-only case needs no findings and no tests', (win) => {
 });
 
 test('every hint rule names its source', (win) => {
-  for (const rule of HINT_RULES) {
+  for (const rule of TolvRules.HINT_RULES) {
     ok(typeof rule.source === 'string' && /\S/.test(rule.source), rule.id + ' has a source');
   }
 });
@@ -1059,6 +1078,17 @@ test('long texts go into the packet in linear time, whole', (win) => {
   }
 });
 
+test('patientName gives the names a printed file is named after, family name first', (win) => {
+  win.newRecord();
+  eq(win.patientName(), '', 'a new form');
+  const set = (name, value) => { win.document.querySelector('[name="' + name + '"]').value = value; };
+  set('applicant.givenName', '  Thi ');
+  eq(win.patientName(), 'Thi', 'the given name alone');
+  set('applicant.familyName', 'Nguyen');
+  set('applicant.middleName', 'Lan');
+  eq(win.patientName(), 'Nguyen Thi Lan');
+});
+
 test('preparing the packet twice gives the same packet; printing returns to the form', (win) => {
   win.fillTestData();
   const first = win.preparePrintPacket();
@@ -1192,7 +1222,7 @@ test('toolbar commands work with Space as buttons do, by the same command link',
 test('dose fields grow as doses are entered; all five stay in the record', (win) => {
   const shown = (key) => Array.from(win.document.querySelectorAll('[data-vaccine="' + key + '"] .dose'))
     .filter((cell) => !cell.hidden && cell.getBoundingClientRect().height > 0).length;
-  for (const vaccine of VACCINES) eq(shown(vaccine.key), 1, vaccine.key + ' on a blank form');
+  for (const vaccine of TolvFields.VACCINES) eq(shown(vaccine.key), 1, vaccine.key + ' on a blank form');
   const date = win.document.querySelector('[name="vaccination.polio.dose1.date"]');
   date.value = '1991-01-01';
   date.dispatchEvent(new win.Event('input', { bubbles: true }));
@@ -1342,7 +1372,7 @@ test('at 320 px the page reflows without sideways scrolling', (win) => {
       setFields(win, Object.assign({}, ADULT, { 'summary.classification': 'none', 'findings.tb.class': 'B', 'findings.tb.igraResult': 'positive',
         'findings.tb.cxrResult': 'otherAbnormal', 'statement.language': 'interpreter', 'identification.type': 'otherPhotoId',
         'referral.to': 'specialist', 'vaccination.dtp.dose1.source': 'lab', 'findings.tb.symptoms': 'present' }));
-      win.renderHints();
+      TolvHints.renderHints();
     }],
   ];
   for (const [what, prepare] of cases) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -69,11 +72,8 @@ inline void ClickPageElement(CTolvView& view, wxWindow* frame, const std::string
         "element.scrollIntoView({block:'center'});const box=element.getBoundingClientRect();"
         "document.getElementById('nativeBuffer').value="
         "Math.round(box.left+8)+' '+Math.round(box.top+box.height/2);}";
-    // A page that is still settling after the last command may refuse the first try.
-    if (!view.RunScript(locate)) {
-        RunLoopFor(1s);
-        ASSERT_TRUE(view.RunScript(locate)) << selector;
-    }
+    // A page that is still settling after the last command may refuse the first tries.
+    ASSERT_TRUE(RunLoopUntil([&] { return view.RunScript(locate); }, 5s)) << selector;
     std::string position;
     ASSERT_TRUE(view.GetNativeBuffer(position));
     int x = 0;
@@ -83,7 +83,18 @@ inline void ClickPageElement(CTolvView& view, wxWindow* frame, const std::string
     const std::string click = "timeout 10 xdotool mousemove " + std::to_string(origin.x + x) + " " +
                               std::to_string(origin.y + y) + " click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-    RunLoopFor(300ms);
+}
+
+// True once a window given to Destroy() is deleted. wx deletes windows when idle, and
+// idle time is the test's to give: no wx event loop runs here.
+inline bool WaitUntilGone(wxWindow* window) {
+    using namespace std::chrono_literals;
+    return RunLoopUntil(
+        [window] {
+            wxTheApp->ProcessIdle();
+            return !wxPendingDelete.Member(window) && wxTopLevelWindows.Find(window) == nullptr;
+        },
+        10s);
 }
 
 }  // namespace praxora::testing

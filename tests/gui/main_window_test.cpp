@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ protected:
         ASSERT_TRUE(s_frame->HasView());
         s_ui.SetFrame(s_frame);
         s_frame->View().SetDocumentCompleteListener([](const std::string&) { ++s_completed; });
+        s_frame->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent& event) {
+            ++s_menusOpened;
+            event.Skip();
+        });
         s_frame->SetSize(1000, 800);
         s_frame->Show();
         s_frame->View().OnInitialUpdate();
@@ -47,7 +52,7 @@ protected:
     }
     static void TearDownTestSuite() {
         s_frame->Destroy();
-        RunLoopFor(100ms);
+        ASSERT_TRUE(WaitUntilGone(s_frame));
         s_home.reset();
     }
 
@@ -57,7 +62,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
         s_frame->View().PostCommand(*CommandForWord("new"));
         ASSERT_NO_FATAL_FAILURE(FocusField("applicant.familyName"));
-        RunLoopFor(300ms);
+        ASSERT_TRUE(Eventually(
+            [this] { return PageIs("document.activeElement.name==='applicant.familyName'"); }));
     }
 
     CTolvView& View() { return s_frame->View(); }
@@ -69,30 +75,33 @@ protected:
     bool PageIs(const std::string& condition) {
         return View().RunScript("if(!(" + condition + "))throw 0;");
     }
-    static void Settle() { RunLoopFor(400ms); }
+    // Keys reach the page one at a time, and an operation may still be running.
+    static bool Eventually(const std::function<bool()>& done) {
+        return RunLoopUntil([&] { return !s_frame->View().IsBusy() && done(); }, 10s);
+    }
 
     static inline std::optional<PrivateDataHome> s_home;
     static inline RecordingUi s_ui;
     static inline CMainFrame* s_frame = nullptr;
     static inline int s_completed = 0;
+    static inline int s_menusOpened = 0;
 };
 
 TEST_F(MainWindowTest, CtrlSInATextFieldSavesAndTypesNothing) {
     Type("Doe");
-    Settle();
-    ASSERT_EQ(Field("applicant.familyName"), "Doe");
+    ASSERT_TRUE(Eventually([this] { return Field("applicant.familyName") == "Doe"; }));
     const fs::path file = s_home->Root() / "doe.tolv";
     s_ui.fileAnswers.push_back(FileDialogChoice{file.string(), 0});
     Keys("ctrl+s");
-    Settle();
+    ASSERT_TRUE(Eventually([&] { return !ReadBytes(file).empty(); })) << "nothing was saved";
     ASSERT_EQ(s_ui.fileRequests.size(), 1u);
     EXPECT_EQ(s_ui.fileRequests[0].kind, FileDialogRequest::Kind::Save);
     EXPECT_NE(ReadBytes(file).find("\"Doe\""), std::string::npos);
     EXPECT_EQ(Field("applicant.familyName"), "Doe") << "the key reached the field";
     // Editing keys still belong to the page.
     Keys("ctrl+a ctrl+c End ctrl+v");
-    Settle();
-    EXPECT_EQ(Field("applicant.familyName"), "DoeDoe");
+    EXPECT_TRUE(Eventually([this] { return Field("applicant.familyName") == "DoeDoe"; }))
+        << Field("applicant.familyName");
 }
 
 TEST_F(MainWindowTest, CtrlPInThePageRunsOurPrintCommand) {
@@ -102,13 +111,14 @@ TEST_F(MainWindowTest, CtrlPInThePageRunsOurPrintCommand) {
                           "--sync; sleep 1; xdotool key Escape) >/dev/null 2>&1 &"),
               0);
     Keys("ctrl+p");
-    RunLoopFor(3s);
-    EXPECT_TRUE(PageIs("document.body.classList.contains('has-packet')"))
+    // The packet is made only by our print command; once the dialog has gone, the page
+    // is back at the form.
+    EXPECT_TRUE(RunLoopUntil(
+        [this] { return PageIs("document.body.classList.contains('has-packet')"); }, 10s))
         << "the packet was not prepared, so the print was not ours";
-    // Escape takes the page back from its packet to the form.
-    Keys("Escape");
-    Settle();
-    EXPECT_FALSE(PageIs("document.body.classList.contains('packet-mode')"));
+    EXPECT_TRUE(Eventually([this] {
+        return !PageIs("document.body.classList.contains('packet-mode')");
+    })) << "the form did not come back after the print dialog";
 }
 
 // The menu bar is built from the command table: its menus, their items in order, each
@@ -165,7 +175,34 @@ struct MenuCase {
     const char* keys;
 };
 
-class MenuItemTest : public MainWindowTest, public ::testing::WithParamInterface<MenuCase> {};
+class MenuItemTest : public MainWindowTest, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    // What each item leaves behind once its operation has run.
+    bool HasHappened(const std::string& name, const fs::path& defaults) {
+        if (name == "new") {
+            return s_ui.titles == std::vector<std::string>{"Praxora"};
+        }
+        if (name == "open" || name == "save" || name == "save-as") {
+            return !s_ui.fileRequests.empty();
+        }
+        if (name == "preview") {
+            return !s_ui.previews.empty();
+        }
+        if (name == "apply-defaults") {
+            return Field("surgeon.familyName") == "Ada";
+        }
+        if (name == "save-defaults") {
+            return ReadBytes(defaults).find("Bea") != std::string::npos;
+        }
+        if (name == "fill") {
+            return Field("applicant.familyName") == "TESTPATIENT";
+        }
+        if (name == "about") {
+            return s_ui.aboutBoxes > 0;
+        }
+        return name == "exit" && s_ui.closeRequests > 0;
+    }
+};
 
 TEST_P(MenuItemTest, ReachesItsOperation) {
     const std::string name = GetParam().name;
@@ -188,10 +225,11 @@ TEST_P(MenuItemTest, ReachesItsOperation) {
     // The menu must be open, with its keyboard grab, before the item's keys come.
     const std::string keys = GetParam().keys;
     const size_t space = keys.find(' ');
+    const int opened = s_menusOpened;
     Keys(keys.substr(0, space));
-    RunLoopFor(500ms);
+    ASSERT_TRUE(RunLoopUntil([&] { return s_menusOpened > opened; }, 5s)) << "no menu opened";
     Keys(keys.substr(space + 1));
-    Settle();
+    ASSERT_TRUE(Eventually([&] { return HasHappened(name, defaults); })) << name;
 
     if (name == "new") {
         EXPECT_EQ(s_ui.titles, std::vector<std::string>{"Praxora"});

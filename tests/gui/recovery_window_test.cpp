@@ -35,6 +35,12 @@ TEST(RecoveryWindowTest, TypeCloseWithAltF4StartAgainAndRestore) {
     ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
     ASSERT_NO_FATAL_FAILURE(
         ClickPageElement(first->View(), first, "[name=\"applicant.familyName\"]"));
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            return ReadPageValue(first->View(), "String(document.activeElement.name)") ==
+                   "applicant.familyName";
+        },
+        5s));
     ASSERT_NO_FATAL_FAILURE(Type("Nguyen"));
     // The engine passes keys to the page one at a time; all of them are in before the close.
     ASSERT_TRUE(RunLoopUntil(
@@ -49,15 +55,21 @@ TEST(RecoveryWindowTest, TypeCloseWithAltF4StartAgainAndRestore) {
     });
     ASSERT_NO_FATAL_FAILURE(Keys("alt+F4"));
     ASSERT_TRUE(RunLoopUntil([&] { return gone; }, 10s)) << "Alt+F4 did not close the window";
-    RunLoopFor(200ms);
+    // Its lock on the copies goes with the view, once wx has deleted the window.
+    ASSERT_TRUE(WaitUntilGone(first));
 
     completed = 0;
     RecordingUi nextUi;
     CMainFrame* next = StartWindow(nextUi, completed);
     ASSERT_TRUE(RunLoopUntil([&] { return completed > 0; }, 15s));
-    RunLoopFor(300ms);
-    EXPECT_EQ(ReadPageValue(next->View(), "String(document.getElementById('recoveryBar').hidden)"),
-              "false");
+    EXPECT_TRUE(RunLoopUntil(
+        [&] {
+            return ReadPageValue(next->View(),
+                                 "String(document.getElementById('recoveryBar').hidden)") ==
+                   "false";
+        },
+        5s))
+        << "the copy was not offered";
     EXPECT_NE(ReadPageValue(next->View(), "document.getElementById('recoveryText').textContent")
                   .find("Nguyen"),
               std::string::npos);
@@ -67,7 +79,7 @@ TEST(RecoveryWindowTest, TypeCloseWithAltF4StartAgainAndRestore) {
     EXPECT_EQ(ReadPageField(next->View(), "applicant.familyName"), "Nguyen");
     EXPECT_TRUE(nextUi.errors.empty());
     next->Destroy();
-    RunLoopFor(100ms);
+    EXPECT_TRUE(WaitUntilGone(next));
 }
 
 }  // namespace

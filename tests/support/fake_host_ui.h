@@ -68,6 +68,20 @@ public:
 
     void ShowAboutBox() override { ++aboutBoxes; }
 
+    // The busy notices asked for; busyCancel is the current one's Cancel, while shown.
+    std::vector<std::string> busyMessages;
+    std::function<void()> busyCancel;
+    bool busyShown = false;
+    void ShowBusy(const std::string& message, std::function<void()> cancel) override {
+        busyMessages.push_back(message);
+        busyCancel = std::move(cancel);
+        busyShown = true;
+    }
+    void HideBusy() override {
+        busyCancel = nullptr;
+        busyShown = false;
+    }
+
     // The preview's answer when its PDF cannot be shown.
     bool previewFails = false;
 
