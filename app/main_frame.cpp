@@ -58,12 +58,12 @@ CMainFrame::CMainFrame(IHostUi& ui, const EngineOptions& engineOptions)
 }
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
-    const auto command = CommandForMenuId(CommandIdForMenuItem(event.GetId()));
-    if (!command) {
+    const Command* command = CommandForMenuId(CommandIdForMenuItem(event.GetId()));
+    if (command == nullptr) {
         event.Skip();
         return;
     }
-    View().Execute(*command);
+    View().PostCommand(*command);
 }
 
 void CMainFrame::OnCharHook(wxKeyEvent& event) {

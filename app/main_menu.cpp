@@ -8,11 +8,23 @@ namespace praxora {
 
 namespace {
 constexpr int kFirstMenuItemId = wxID_HIGHEST + 1;
+
+// The menus in their order on the bar.
+struct MenuTitle {
+    MenuName menu;
+    const char* title;
+};
+constexpr MenuTitle kMenus[] = {
+    {MenuName::File, "&File"},
+    {MenuName::Tools, "&Tools"},
+    {MenuName::Help, "&Help"},
+};
 }  // namespace
 
 int MenuItemIdFor(int commandId) {
-    for (size_t row = 0; row < kCommandTable.size(); ++row) {
-        if (kCommandTable[row].menuId == commandId) {
+    const auto& table = CommandTable();
+    for (size_t row = 0; row < table.size(); ++row) {
+        if (table[row].menuId == commandId) {
             return kFirstMenuItemId + static_cast<int>(row);
         }
     }
@@ -20,38 +32,30 @@ int MenuItemIdFor(int commandId) {
 }
 
 int CommandIdForMenuItem(int menuItemId) {
+    const auto& table = CommandTable();
     const int row = menuItemId - kFirstMenuItemId;
-    if (row < 0 || row >= static_cast<int>(kCommandTable.size())) {
+    if (row < 0 || row >= static_cast<int>(table.size())) {
         return 0;
     }
-    return kCommandTable[static_cast<size_t>(row)].menuId;
+    return table[static_cast<size_t>(row)].menuId;
 }
 
 wxMenuBar* CreateMainMenuBar() {
-    namespace ids = command_ids;
-    auto* file = new wxMenu;
-    file->Append(MenuItemIdFor(ids::kFileNew), "&New Patient\tCtrl+N");
-    file->Append(MenuItemIdFor(ids::kFileOpen), "&Open Patient...\tCtrl+O");
-    file->Append(MenuItemIdFor(ids::kFileSave), "&Save\tCtrl+S");
-    file->Append(MenuItemIdFor(ids::kFileSaveAsRecord), "Save &As...");
-    file->AppendSeparator();
-    file->Append(MenuItemIdFor(ids::kFilePrintPreview), "Print Pre&view");
-    file->Append(MenuItemIdFor(ids::kFilePrint), "&Print...\tCtrl+P");
-    file->AppendSeparator();
-    file->Append(MenuItemIdFor(ids::kAppExit), "E&xit");
-
-    auto* tools = new wxMenu;
-    tools->Append(MenuItemIdFor(ids::kToolsApplyDefaults), "Apply Civil Surgeon Defaults");
-    tools->Append(MenuItemIdFor(ids::kToolsSaveDefaults), "Save Civil Surgeon Defaults");
-    tools->Append(MenuItemIdFor(ids::kToolsFillTestData), "Fill Test Data");
-
-    auto* help = new wxMenu;
-    help->Append(MenuItemIdFor(ids::kAppAboutBox), "About Praxora");
-
     auto* bar = new wxMenuBar;
-    bar->Append(file, "&File");
-    bar->Append(tools, "&Tools");
-    bar->Append(help, "&Help");
+    for (const MenuTitle& title : kMenus) {
+        auto* menu = new wxMenu;
+        for (const CommandRow& row : CommandTable()) {
+            if (row.menu != title.menu) {
+                continue;
+            }
+            if (row.startsGroup && menu->GetMenuItemCount() > 0) {
+                menu->AppendSeparator();
+            }
+            // The accelerator behind the tab is bound to the item by the menu itself.
+            menu->Append(MenuItemIdFor(row.menuId), wxString::FromUTF8(MenuText(row)));
+        }
+        bar->Append(menu, title.title);
+    }
     return bar;
 }
 

@@ -1,36 +1,11 @@
 #pragma once
 
-#include <array>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace praxora {
 
-// What the view can be asked to do. Menus, keys and command links all name one of these.
-enum class Operation {
-    NewRecord,
-    OpenRecord,
-    SaveRecord,  // argument: save as
-    PrintPreview,
-    Print,
-    SaveSurgeonDefaults,
-    ApplySurgeonDefaults,  // argument: announce with a toast
-    FillTestData,
-    ShowAboutBox,
-    CloseWindow,
-    FormChanged,      // the page reports a change: its recovery copy is due
-    RestoreRecovery,  // the recovery bar's Restore
-    DiscardRecovery,  // the recovery bar's Discard
-};
-
-struct Command {
-    Operation operation;
-    bool argument = false;
-
-    bool operator==(const Command& other) const {
-        return operation == other.operation && argument == other.argument;
-    }
-};
+class CTolvView;
 
 // Menu command ids; the platform's standard values where one exists.
 namespace command_ids {
@@ -47,36 +22,39 @@ inline constexpr int kToolsApplyDefaults = 32776;
 inline constexpr int kToolsFillTestData = 32777;
 }  // namespace command_ids
 
-// One row per operation: the command word a page's link names it by and the menu id
-// (0: the page's own words, no menu item).
-struct CommandBinding {
+// The menu a command's item sits in.
+enum class MenuName { None, File, Tools, Help };
+
+// One command of the view: what names it (a page's command link, a menu item, a key)
+// and what it runs. Adding a command means adding its row, and its link to the page.
+struct CommandRow {
+    // The word of the page's command link.
     const char* word;
+    // The menu command id; 0 for the page's own words, which have no menu item.
     int menuId;
-    Command command;
+    MenuName menu;
+    // A separator goes above the item.
+    bool startsGroup;
+    // The item's text, "&" before its mnemonic letter; empty without a menu item.
+    const char* label;
+    // Shown behind the label and bound to the key ("Ctrl+N"); empty when none.
+    const char* accelerator;
+    void (*run)(CTolvView& view);
 };
 
-// In the order command words are matched.
-inline constexpr std::array<CommandBinding, 14> kCommandTable{{
-    {"new", command_ids::kFileNew, {Operation::NewRecord}},
-    {"open", command_ids::kFileOpen, {Operation::OpenRecord}},
-    {"save", command_ids::kFileSave, {Operation::SaveRecord, false}},
-    {"save-as", command_ids::kFileSaveAsRecord, {Operation::SaveRecord, true}},
-    {"preview", command_ids::kFilePrintPreview, {Operation::PrintPreview}},
-    {"print", command_ids::kFilePrint, {Operation::Print}},
-    {"defaults-save", command_ids::kToolsSaveDefaults, {Operation::SaveSurgeonDefaults}},
-    {"defaults-apply", command_ids::kToolsApplyDefaults, {Operation::ApplySurgeonDefaults, true}},
-    {"fake", command_ids::kToolsFillTestData, {Operation::FillTestData}},
-    {"about", command_ids::kAppAboutBox, {Operation::ShowAboutBox}},
-    {"exit", command_ids::kAppExit, {Operation::CloseWindow}},
-    {"changed", 0, {Operation::FormChanged}},
-    {"recovery-restore", 0, {Operation::RestoreRecovery}},
-    {"recovery-discard", 0, {Operation::DiscardRecovery}},
-}};
+// A user's command is its row.
+using Command = CommandRow;
 
-// The command a word names, matched whole after lowering A to Z only.
-std::optional<Command> CommandForWord(const std::string& word);
+// Every command, each menu's items in their menu order.
+const std::vector<CommandRow>& CommandTable();
 
-// The command a menu item or accelerator names.
-std::optional<Command> CommandForMenuId(int menuId);
+// The text of a command's menu item, its accelerator behind a tab.
+std::string MenuText(const CommandRow& row);
+
+// The command a word names, matched whole after lowering A to Z only; null for none.
+const CommandRow* CommandForWord(const std::string& word);
+
+// The command a menu item or accelerator names; null for none.
+const CommandRow* CommandForMenuId(int menuId);
 
 }  // namespace praxora

@@ -1,9 +1,10 @@
-// The patient record commands of the view: New, Open, Save and Save As.
+#include "host/record_commands.h"
+
 #include "host/host_texts.h"
 #include "host/message_format.h"
 #include "host/page_contract.h"
-#include "host/tolv_view.h"
-#include "host/window_title.h"
+#include "host/recovery_copies.h"
+#include "host/surgeon_defaults.h"
 #include "storage/data_folders.h"
 #include "storage/file_identity.h"
 #include "storage/paths.h"
@@ -22,7 +23,7 @@ std::string ChangedFileQuestion(const std::string& path, FileChange change) {
 
 }  // namespace
 
-std::optional<std::string> CTolvView::ChooseRecordFile(FileDialogRequest::Kind kind) {
+std::optional<std::string> RecordCommands::ChooseRecordFile(FileDialogRequest::Kind kind) {
     const bool opening = kind == FileDialogRequest::Kind::Open;
     FileDialogRequest request;
     request.kind = kind;
@@ -31,7 +32,7 @@ std::optional<std::string> CTolvView::ChooseRecordFile(FileDialogRequest::Kind k
     request.proposedName = opening ? "" : texts::kProposedRecordName;
     request.filters =
         ParseFileFilters(opening ? texts::kOpenRecordFilter : texts::kSaveRecordFilter);
-    const auto choice = m_ui.ChooseFile(request);
+    const auto choice = m_session.ui.ChooseFile(request);
     if (!choice || choice->path.empty()) {
         return std::nullopt;
     }
@@ -41,81 +42,81 @@ std::optional<std::string> CTolvView::ChooseRecordFile(FileDialogRequest::Kind k
     return WithFilterExtension(choice->path, request.filters[choice->filterIndex]);
 }
 
-void CTolvView::NewRecord() {
+void RecordCommands::NewRecord() {
     // Nothing asks about unsaved changes: they are kept in a recovery copy and offered.
-    WriteRecoveryCopy();
-    page::NewRecord(*this);
-    SetCopyAside();
-    m_strCurrentPath.clear();
-    m_recordIdentity = FileIdentity{};
-    ApplySurgeonDefaults(false);
-    UpdateTitle();
-    OfferNextRecoveryCopy();
+    m_recovery.Write();
+    page::NewRecord(m_session.bridge);
+    m_recovery.SetAside();
+    m_session.Unbind();
+    m_defaults.Apply(false);
+    m_session.UpdateTitle();
+    m_recovery.OfferNext();
 }
 
-void CTolvView::OpenRecord() {
+void RecordCommands::OpenRecord() {
     if (const auto path = ChooseRecordFile(FileDialogRequest::Kind::Open)) {
         OpenRecordFile(*path);
     }
 }
 
-bool CTolvView::OpenRecordFile(const std::string& path) {
+bool RecordCommands::OpenRecordFile(const std::string& path) {
     std::string text;
     FileIdentity identity;
     const FileCause cause = ReadUtf8TextFileWithCause(path, text, &identity);
     if (cause != FileCause::None) {
-        m_ui.ShowError(MessageWithCause(texts::kOpenRecordFailed, path, FileCauseSentence(cause)));
+        m_session.ui.ShowError(
+            MessageWithCause(texts::kOpenRecordFailed, path, FileCauseSentence(cause)));
         return false;
     }
     // A failed write leaves the previous text in the buffer (after a Save, the last
     // patient's record): loading that would bind this file to another patient.
     // A text the page refuses is not bound either: a later Save would otherwise
     // overwrite a file that was picked by mistake.
-    WriteRecoveryCopy();
-    if (!SetNativeBuffer(text)) {
-        m_ui.ShowError(texts::kOpenRecordFailed);
+    m_recovery.Write();
+    if (!m_session.bridge.SetNativeBuffer(text)) {
+        m_session.ui.ShowError(texts::kOpenRecordFailed);
         return false;
     }
-    if (!page::LoadRecordFromBuffer(*this)) {
-        m_ui.ShowError(MessageWithCause(texts::kOpenRecordFailed, path, texts::kNotARecord));
+    if (!page::LoadRecordFromBuffer(m_session.bridge)) {
+        m_session.ui.ShowError(
+            MessageWithCause(texts::kOpenRecordFailed, path, texts::kNotARecord));
         return false;
     }
-    SetCopyAside();
-    m_strCurrentPath = path;
-    m_recordIdentity = identity;
-    UpdateTitle();
-    page::ShowToast(*this, page::Toast::RecordOpened);
-    OfferNextRecoveryCopy();
+    m_recovery.SetAside();
+    m_session.Bind(path, identity);
+    m_session.UpdateTitle();
+    page::ShowToast(m_session.bridge, page::Toast::RecordOpened);
+    m_recovery.OfferNext();
     return true;
 }
 
-void CTolvView::SaveRecord(bool bSaveAs) {
+void RecordCommands::SaveRecord(bool saveAs) {
     // When the collect script fails the buffer still holds whatever was last written
     // into it (the defaults, another patient's record): never save that.
     std::string text;
-    if (!page::CollectRecordIntoBuffer(*this) || !GetNativeBuffer(text)) {
-        m_ui.ShowError(texts::kCollectRecordFailed);
+    if (!page::CollectRecordIntoBuffer(m_session.bridge) ||
+        !m_session.bridge.GetNativeBuffer(text)) {
+        m_session.ui.ShowError(texts::kCollectRecordFailed);
         return;
     }
     // Collecting tells the page to report its next change again: the copy gets what
     // was collected, in case the save does not happen.
-    if (m_copyDue) {
-        KeepRecoveryText(text);
-    }
-    std::string target = m_strCurrentPath;
+    m_recovery.KeepIfDue(text);
+    std::string target = m_session.currentPath;
     // The bound file changed on disk since it was read or written here (another
     // workstation, another program): never overwritten without asking.
-    if (!bSaveAs && !target.empty()) {
-        const FileChange change = CheckFileIdentity(target, m_recordIdentity);
+    if (!saveAs && !target.empty()) {
+        const FileChange change = CheckFileIdentity(target, m_session.recordIdentity);
         if (change != FileChange::Unchanged) {
-            const auto choice = m_ui.AskAboutChangedFile(ChangedFileQuestion(target, change));
+            const auto choice =
+                m_session.ui.AskAboutChangedFile(ChangedFileQuestion(target, change));
             if (choice == ChangedFileChoice::Cancel) {
                 return;
             }
-            bSaveAs = choice == ChangedFileChoice::SaveAs;
+            saveAs = choice == ChangedFileChoice::SaveAs;
         }
     }
-    if (bSaveAs || target.empty()) {
+    if (saveAs || target.empty()) {
         const auto chosen = ChooseRecordFile(FileDialogRequest::Kind::Save);
         if (!chosen) {
             return;
@@ -125,19 +126,25 @@ void CTolvView::SaveRecord(bool bSaveAs) {
     FileIdentity written;
     const FileCause cause = WriteUtf8TextFileWithCause(target, text, &written);
     if (cause != FileCause::None) {
-        m_ui.ShowError(
+        m_session.ui.ShowError(
             MessageWithCause(texts::kSaveRecordFailed, target, FileCauseSentence(cause)));
         return;
     }
-    m_strCurrentPath = target;
-    m_recordIdentity = written;
-    FormSaved();
-    UpdateTitle();
-    page::ShowToast(*this, page::Toast::RecordSaved);
+    m_session.Bind(target, written);
+    m_recovery.FormSaved();
+    m_session.UpdateTitle();
+    page::ShowToast(m_session.bridge, page::Toast::RecordSaved);
 }
 
-void CTolvView::UpdateTitle() {
-    m_ui.SetTitle(RecordTitle(m_strCurrentPath));
+void RecordCommands::FillTestData() {
+    // Test data never lands in a patient's file: the form is unbound first, as New does,
+    // and what it held is kept as a recovery copy.
+    m_recovery.Write();
+    m_session.Unbind();
+    m_session.UpdateTitle();
+    page::FillTestData(m_session.bridge);
+    m_recovery.SetAside();
+    m_recovery.OfferNext();
 }
 
 }  // namespace praxora

@@ -1,43 +1,45 @@
-// The civil surgeon's clinic defaults: saved from the form, applied to it.
+#include "host/surgeon_defaults.h"
+
 #include "host/host_texts.h"
 #include "host/message_format.h"
 #include "host/page_contract.h"
-#include "host/tolv_view.h"
 #include "storage/data_folders.h"
 #include "storage/paths.h"
 #include "storage/utf8_text_file.h"
 
 namespace praxora {
 
-void CTolvView::SaveSurgeonDefaults() {
+void SurgeonDefaults::Save() {
     // A failed collect leaves an older text in the buffer, maybe a whole patient
     // record; it must not become the defaults of every later patient.
     std::string text;
-    if (!page::CollectSurgeonDefaultsIntoBuffer(*this) || !GetNativeBuffer(text)) {
-        m_ui.ShowError(texts::kSaveDefaultsFailed);
+    if (!page::CollectSurgeonDefaultsIntoBuffer(m_session.bridge) ||
+        !m_session.bridge.GetNativeBuffer(text)) {
+        m_session.ui.ShowError(texts::kSaveDefaultsFailed);
         return;
     }
     // An empty civil surgeon section (a new form, a slip) would wipe the saved details
     // of every later patient: only when the user says so.
     const std::string path = GetDefaultsFilePath();
     if (path.empty()) {
-        m_ui.ShowError(MessageWithCause(texts::kSaveDefaultsFailed, "", texts::kNoDataFolder));
+        m_session.ui.ShowError(
+            MessageWithCause(texts::kSaveDefaultsFailed, "", texts::kNoDataFolder));
         return;
     }
-    if (PathExists(path) && !page::CheckSurgeonDetailsEntered(*this) &&
-        !m_ui.AskYesNo(texts::kReplaceDefaultsWithBlank)) {
+    if (PathExists(path) && !page::CheckSurgeonDetailsEntered(m_session.bridge) &&
+        !m_session.ui.AskYesNo(texts::kReplaceDefaultsWithBlank)) {
         return;
     }
     const FileCause cause = WriteUtf8TextFileWithCause(path, text);
     if (cause != FileCause::None) {
-        m_ui.ShowError(
+        m_session.ui.ShowError(
             MessageWithCause(texts::kSaveDefaultsFailed, path, FileCauseSentence(cause)));
         return;
     }
-    page::ShowToast(*this, page::Toast::DefaultsSaved);
+    page::ShowToast(m_session.bridge, page::Toast::DefaultsSaved);
 }
 
-void CTolvView::ApplySurgeonDefaults(bool bAnnounce) {
+void SurgeonDefaults::Apply(bool announce) {
     // No defaults yet, or a file that cannot be read: nothing at all, also when asked.
     std::string text;
     if (!ReadUtf8TextFile(GetDefaultsFilePath(), text)) {
@@ -46,11 +48,12 @@ void CTolvView::ApplySurgeonDefaults(bool bAnnounce) {
     // A failed write leaves an older text in the buffer (a patient's record): applying
     // it would fill that patient's details in. The page refuses a text that holds no
     // civil surgeon detail, and then nothing is announced.
-    if (!SetNativeBuffer(text) || !page::ApplyPartialFromBuffer(*this)) {
+    if (!m_session.bridge.SetNativeBuffer(text) ||
+        !page::ApplyPartialFromBuffer(m_session.bridge)) {
         return;
     }
-    if (bAnnounce) {
-        page::ShowToast(*this, page::Toast::DefaultsApplied);
+    if (announce) {
+        page::ShowToast(m_session.bridge, page::Toast::DefaultsApplied);
     }
 }
 

@@ -7,7 +7,6 @@
 #include "host/page_contract.h"
 #include "host/page_location.h"
 #include "storage/paths.h"
-#include "storage/recovery_store.h"
 
 namespace praxora {
 
@@ -26,14 +25,21 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
 }  // namespace
 
 CTolvView::CTolvView(IFormEngine& engine, IHostUi& ui, Options options)
-    : m_engine(engine), m_ui(ui), m_options(std::move(options)) {
+    : m_engine(engine),
+      m_ui(ui),
+      m_options(std::move(options)),
+      m_session(*this, ui),
+      m_recovery(m_session, m_queue, m_options.recoveryFolder),
+      m_defaults(m_session),
+      m_records(m_session, m_recovery, m_defaults),
+      m_printing(m_session, engine) {
     m_engine.SetEventSink(this);
 }
 
 CTolvView::~CTolvView() = default;
 
 void CTolvView::OnInitialUpdate() {
-    ExecuteCommand([this] { LoadFormPage(); });
+    PostTask([this] { LoadFormPage(); });
 }
 
 const std::string& CTolvView::FormPageUrl() {
@@ -64,7 +70,7 @@ bool CTolvView::LoadFormPage() {
     if (url.empty()) {
         return false;
     }
-    m_formShown = false;
+    m_session.formShown = false;
     m_engine.Navigate(url);
     return true;
 }
@@ -94,76 +100,11 @@ bool CTolvView::GetNativeBuffer(std::string& text) {
     return false;
 }
 
-void CTolvView::Execute(Command command) {
-    const std::string key =
-        std::to_string(static_cast<int>(command.operation)) + (command.argument ? "+" : "");
-    m_queue.SubmitCommand(key, [this, command] { Run(command); });
+void CTolvView::PostCommand(const Command& command) {
+    m_queue.SubmitCommand(command.word, [this, command] { RunNow(command); });
 }
 
-void CTolvView::Run(Command command) {
-    switch (command.operation) {
-        case Operation::NewRecord:
-            NewRecord();
-            break;
-        case Operation::OpenRecord:
-            OpenRecord();
-            break;
-        case Operation::SaveRecord:
-            SaveRecord(command.argument);
-            break;
-        case Operation::PrintPreview:
-            PrintPreview();
-            break;
-        case Operation::Print:
-            Print();
-            break;
-        case Operation::SaveSurgeonDefaults:
-            SaveSurgeonDefaults();
-            break;
-        case Operation::ApplySurgeonDefaults:
-            ApplySurgeonDefaults(command.argument);
-            break;
-        case Operation::FillTestData:
-            FillTestData();
-            break;
-        case Operation::ShowAboutBox:
-            m_ui.ShowAboutBox();
-            break;
-        case Operation::CloseWindow:
-            // Posted: the window closes after the command link or menu event returned.
-            m_ui.RequestClose();
-            break;
-        case Operation::FormChanged:
-            NoteFormChanged();
-            break;
-        case Operation::RestoreRecovery:
-            RestoreRecoveryCopy();
-            break;
-        case Operation::DiscardRecovery:
-            DiscardRecoveryCopy();
-            break;
-    }
-}
-
-void CTolvView::HandleAppCommand(const std::string& word) {
-    if (const auto command = CommandForWord(word)) {
-        Run(*command);
-    }
-}
-
-void CTolvView::FillTestData() {
-    // Test data never lands in a patient's file: the form is unbound first, as New does,
-    // and what it held is kept as a recovery copy.
-    WriteRecoveryCopy();
-    m_strCurrentPath.clear();
-    m_recordIdentity = FileIdentity{};
-    UpdateTitle();
-    page::FillTestData(*this);
-    SetCopyAside();
-    OfferNextRecoveryCopy();
-}
-
-void CTolvView::ExecuteCommand(CommandQueue::Operation operation) {
+void CTolvView::PostTask(CommandQueue::Operation operation) {
     m_queue.Submit(std::move(operation));
 }
 
@@ -187,9 +128,9 @@ bool CTolvView::OnBeforeNavigate(const std::string& url) {
     if (auto word = CommandWordOf(url)) {
         // Cancel first. Only the form page may command the host; the command runs now
         // when the view is idle, else after the operation that is running.
-        if (m_formShown) {
-            if (const auto command = CommandForWord(*word)) {
-                Execute(*command);
+        if (m_session.formShown) {
+            if (const Command* command = CommandForWord(*word)) {
+                PostCommand(*command);
             }
         }
         return true;
@@ -200,7 +141,7 @@ bool CTolvView::OnBeforeNavigate(const std::string& url) {
     // The view never leaves the form page. A record file dropped on the window arrives
     // as a navigation to its address: it is opened as File > Open opens a chosen file.
     const std::string path = PathFromFileUrl(url);
-    if (!path.empty() && m_formShown &&
+    if (!path.empty() && m_session.formShown &&
         (EndsWithIgnoringCase(path, ".tolv") || EndsWithIgnoringCase(path, ".json"))) {
         m_queue.SubmitCommand("open:" + path, [this, path] { OpenRecordFile(path); });
     }
@@ -212,22 +153,22 @@ void CTolvView::OnDocumentComplete(const std::string& url) {
         return;
     }
     auto completed = [this, url, afterCrash = m_reloadingAfterCrash] {
-        m_formShown = true;
+        m_session.formShown = true;
         // Every completed load gets the saved defaults, silently.
         ApplySurgeonDefaults(false);
         if (afterCrash) {
-            m_ui.ShowWarning(m_offered.empty() ? texts::kPageReloaded
-                                               : std::string(texts::kPageReloaded) +
-                                                     texts::kPageReloadedWithCopy);
+            m_ui.ShowWarning(!m_recovery.HasOffers() ? texts::kPageReloaded
+                                                     : std::string(texts::kPageReloaded) +
+                                                           texts::kPageReloadedWithCopy);
         }
         if (!m_pendingOpenPath.empty()) {
             OpenRecordFile(std::exchange(m_pendingOpenPath, std::string()));
         }
         if (!m_firstLoadDone) {
             m_firstLoadDone = true;
-            OfferOrphanedCopies();
+            m_recovery.OfferOrphans();
         }
-        OfferNextRecoveryCopy();
+        m_recovery.OfferNext();
         if (m_documentCompleteListener) {
             m_documentCompleteListener(url);
         }
@@ -237,7 +178,7 @@ void CTolvView::OnDocumentComplete(const std::string& url) {
         m_reloadingAfterCrash = false;
         m_queue.Resume(completed);
     } else {
-        ExecuteCommand(completed);
+        PostTask(completed);
     }
 }
 
@@ -245,20 +186,19 @@ void CTolvView::OnPageProcessEnded() {
     if (m_reloadingAfterCrash || m_queue.IsClosed()) {
         return;
     }
-    m_formShown = false;
-    m_offerShown = false;
+    m_session.formShown = false;
+    m_recovery.PageGone();
     m_reloadingAfterCrash = true;
     // The reloaded form starts empty: it must not stay bound to the record's file, or a
     // Save would write the empty form over it. Unsaved work is in its copy, offered
     // once the form is back; a record without changes is simply opened again.
-    if (m_unsavedChanges) {
-        SetCopyAside();  // the page is gone: its last copy is all there is
-    } else if (!m_strCurrentPath.empty()) {
-        m_pendingOpenPath = m_strCurrentPath;
+    if (m_recovery.HasUnsavedChanges()) {
+        m_recovery.SetAside();  // the page is gone: its last copy is all there is
+    } else if (!m_session.currentPath.empty()) {
+        m_pendingOpenPath = m_session.currentPath;
     }
-    m_strCurrentPath.clear();
-    m_recordIdentity = FileIdentity{};
-    UpdateTitle();
+    m_session.Unbind();
+    m_session.UpdateTitle();
     m_queue.Hold();
     // The page was there a moment ago: load it again, which starts a new page process.
     const std::string url = FormPageUrl();

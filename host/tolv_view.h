@@ -1,27 +1,27 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "host/background_job.h"
 #include "host/command_queue.h"
 #include "host/commands.h"
 #include "host/form_engine.h"
+#include "host/form_session.h"
 #include "host/host_ui.h"
+#include "host/print_commands.h"
+#include "host/record_commands.h"
+#include "host/recovery_copies.h"
 #include "host/script_bridge.h"
-#include "storage/file_identity.h"
+#include "host/surgeon_defaults.h"
 
 namespace praxora {
 
-class RecoveryStore;
-
 // The form view: everything the host does with the page, without any window code.
 // The window that shows the engine (CTolvViewWindow) owns one of these and forwards
-// the engine's events to it; menus, keys and command links reach it through Execute.
+// the engine's events to it; menus, keys and command links reach it through PostCommand.
+// The commands themselves live in small parts (records, clinic defaults, printing,
+// recovery copies) that share one FormSession; the view runs them one at a time.
 class CTolvView : public IFormEngineEvents, public IScriptBridge {
 public:
     struct Options {
@@ -30,9 +30,6 @@ public:
         // Where recovery copies are kept; the data folder's when unset, none when empty.
         std::optional<std::string> recoveryFolder;
     };
-
-    // How long after the page reports a change its recovery copy is written.
-    static constexpr int kRecoveryDelayMs = 2000;
 
     CTolvView(IFormEngine& engine, IHostUi& ui, Options options = {});
     ~CTolvView() override;
@@ -51,41 +48,50 @@ public:
     bool GetNativeBuffer(std::string& text) override;
 
     // Runs a user's command (menu, key, command link) through the queue: now when idle,
-    // else after the operation that is running.
-    void Execute(Command command);
+    // else after the operation that is running. A command already waiting is not
+    // queued again (a held key repeats its command).
+    void PostCommand(const Command& command);
+    // Runs an operation of the view privately, now or after the one that is running
+    // (the view's and the window's own jobs, tests; never merged with user commands).
+    void PostTask(CommandQueue::Operation operation);
 
     // Patient records; the window title follows the file the form is bound to.
-    void NewRecord();
-    void OpenRecord();
+    void NewRecord() { m_records.NewRecord(); }
+    void OpenRecord() { m_records.OpenRecord(); }
     // Open without the dialog: a dropped file, or one named on the command line. Same
     // checks, messages, title and toast as OpenRecord. True when the form shows it.
-    bool OpenRecordFile(const std::string& path);
+    bool OpenRecordFile(const std::string& path) { return m_records.OpenRecordFile(path); }
     // Opens the file with OpenRecordFile once the page has completed its first load,
     // after the silent defaults (a file named on the command line).
     void OpenRecordOnceLoaded(const std::string& path);
-    void SaveRecord(bool bSaveAs);
-    void UpdateTitle();
+    void SaveRecord(bool bSaveAs) { m_records.SaveRecord(bSaveAs); }
+    void UpdateTitle() { m_session.UpdateTitle(); }
 
     // Clinic defaults: the civil surgeon's fields, kept in the data folder.
-    void SaveSurgeonDefaults();
-    void ApplySurgeonDefaults(bool bAnnounce);
+    void SaveSurgeonDefaults() { m_defaults.Save(); }
+    void ApplySurgeonDefaults(bool bAnnounce) { m_defaults.Apply(bAnnounce); }
 
     // Printing: the page turns into its print packet, then the engine prints it.
-    void PreparePrint();
-    void Print();
-    void PrintPreview();
+    void PreparePrint() { m_printing.PreparePrint(); }
+    void Print() { m_printing.Print(); }
+    void PrintPreview() { m_printing.PrintPreview(); }
 
-    void FillTestData();
+    // Test data, in a form unbound from any file.
+    void FillTestData() { m_records.FillTestData(); }
+    void ShowAboutBox() { m_ui.ShowAboutBox(); }
+    // Asks the window to close once the current event has been handled.
+    void CloseWindow() { m_ui.RequestClose(); }
 
     // Recovery copies of a form that no Save has written. Writes only when the page
     // reported a change since the last copy, so it is also what brings the copy up to
     // date before the form is replaced.
-    void WriteRecoveryCopy();
-    void RestoreRecoveryCopy();
-    void DiscardRecoveryCopy();
-    bool HasUnsavedChanges() const { return m_unsavedChanges; }
+    void NoteFormChanged() { m_recovery.NoteFormChanged(); }
+    void WriteRecoveryCopy() { m_recovery.Write(); }
+    void RestoreRecoveryCopy() { m_recovery.Restore(); }
+    void DiscardRecoveryCopy() { m_recovery.Discard(); }
+    bool HasUnsavedChanges() const { return m_recovery.HasUnsavedChanges(); }
     // Blocks until the copy being written, if any, is on disk.
-    void WaitForRecoveryCopy() { m_copyWriter.Wait(); }
+    void WaitForRecoveryCopy() { m_recovery.Wait(); }
 
     // Closing: the window is destroyed only once no operation runs. Operations already
     // waiting run first, then the form's recovery copy is brought up to date; commands
@@ -100,31 +106,16 @@ public:
     void OnDocumentComplete(const std::string& url) override;
     void OnPageProcessEnded() override;
 
-    const std::string& CurrentPath() const { return m_strCurrentPath; }
+    const std::string& CurrentPath() const { return m_session.currentPath; }
     bool IsBusy() const { return m_queue.IsBusy(); }
 
-    // Runs an operation of the view privately, now or after the one that is running
-    // (tests and the window's own jobs; never merged with user commands).
-    void ExecuteCommand(CommandQueue::Operation operation);
-
 private:
-    void Run(Command command);
-    void HandleAppCommand(const std::string& word);
-    std::optional<std::string> ChooseRecordFile(FileDialogRequest::Kind kind);
+    // Runs a command now, inside the queue.
+    void RunNow(const Command& command) { command.run(*this); }
     // Computed once: the program's folder does not change while it runs.
     const std::string& FormPageUrl();
     bool IsFormPageUrl(const std::string& url);
     std::optional<std::string> m_formPageUrl;
-
-    // Recovery bookkeeping.
-    RecoveryStore* Recovery();
-    void NoteFormChanged();
-    void KeepRecoveryText(const std::string& text);
-    // After it was replaced: the copy is set aside, to be offered.
-    void SetCopyAside();
-    void FormSaved();
-    void OfferNextRecoveryCopy();
-    void OfferOrphanedCopies();
 
     IFormEngine& m_engine;
     IHostUi& m_ui;
@@ -132,36 +123,18 @@ private:
     CommandQueue m_queue;
     std::function<void(const std::string&)> m_documentCompleteListener;
 
-    // Full path of the record file the form shows; empty while it has none.
-    std::string m_strCurrentPath;
-
-    // The bound file as it was last read or written here; a Save over it checks first
-    // that nobody changed it since.
-    FileIdentity m_recordIdentity;
-
     // A file to open after the page's next completed load; empty when none.
     std::string m_pendingOpenPath;
-    // The form page has completed loading and its process runs.
-    bool m_formShown = false;
     bool m_firstLoadDone = false;
     // The page's process ended: the next completed load tells the user and offers the copy.
     bool m_reloadingAfterCrash = false;
 
-    // Expires with the view, so a late timer does not reach it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    std::unique_ptr<RecoveryStore> m_recovery;
-    // Declared after the store: it goes first, finishing its write while the store lives.
-    BackgroundJob m_copyWriter;
-    bool m_recoveryTried = false;
-    // The form has changes no Save has written; the copy holds them up to the last write.
-    bool m_unsavedChanges = false;
-    bool m_copyDue = false;
-    bool m_copyScheduled = false;
-    std::int64_t m_changedAtMs = 0;
-    std::string m_copyPath;
-    // Copies set aside, to be offered in the page one at a time (the first is shown).
-    std::vector<std::string> m_offered;
-    bool m_offerShown = false;
+    // Declared in this order: each part is made from those above it.
+    FormSession m_session;
+    RecoveryCopies m_recovery;
+    SurgeonDefaults m_defaults;
+    RecordCommands m_records;
+    PrintCommands m_printing;
 };
 
 }  // namespace praxora

@@ -130,7 +130,7 @@ TEST_P(ReportedLinkTest, NamesTheSameOperationAsWritten) {
     const auto command = CommandForWord(*word);
     const std::string expected = GetParam().word;
     if (expected.empty()) {
-        EXPECT_FALSE(command.has_value()) << m_events.commandLinks[0];
+        EXPECT_EQ(command, nullptr) << m_events.commandLinks[0];
     } else {
         EXPECT_EQ(command, CommandForWord(expected)) << m_events.commandLinks[0];
     }

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <wx/app.h>
+#include <wx/menu.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/main_frame.h"
+#include "app/main_menu.h"
+#include "host/commands.h"
 #include "storage/data_folders.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/engine_wait.h"
@@ -55,7 +60,7 @@ protected:
         s_ui.Reset();
         // The page's field gets the keyboard focus, as a user's click would give it.
         ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
-        s_frame->View().Execute({Operation::NewRecord});
+        s_frame->View().PostCommand(*CommandForWord("new"));
         ASSERT_NO_FATAL_FAILURE(FocusField("applicant.familyName"));
         ASSERT_TRUE(Eventually(
             [this] { return PageIs("document.activeElement.name==='applicant.familyName'"); }));
@@ -114,6 +119,55 @@ TEST_F(MainWindowTest, CtrlPInThePageRunsOurPrintCommand) {
     EXPECT_TRUE(Eventually([this] {
         return !PageIs("document.body.classList.contains('packet-mode')");
     })) << "the form did not come back after the print dialog";
+}
+
+// The menu bar is built from the command table: its menus, their items in order, each
+// item's text with its mnemonic and key, the separators, and the command each stands for.
+TEST(MainMenuTest, ShowsEveryItemInItsPlace) {
+    struct Item {
+        const char* text;  // nullptr: a separator
+        int commandId;
+    };
+    struct Menu {
+        const char* title;
+        std::vector<Item> items;
+    };
+    namespace ids = command_ids;
+    const std::vector<Menu> expected{
+        {"&File",
+         {{"&New Patient\tCtrl+N", ids::kFileNew},
+          {"&Open Patient...\tCtrl+O", ids::kFileOpen},
+          {"&Save\tCtrl+S", ids::kFileSave},
+          {"Save &As...", ids::kFileSaveAsRecord},
+          {nullptr, 0},
+          {"Print Pre&view", ids::kFilePrintPreview},
+          {"&Print...\tCtrl+P", ids::kFilePrint},
+          {nullptr, 0},
+          {"E&xit", ids::kAppExit}}},
+        {"&Tools",
+         {{"Apply Civil Surgeon Defaults", ids::kToolsApplyDefaults},
+          {"Save Civil Surgeon Defaults", ids::kToolsSaveDefaults},
+          {"Fill Test Data", ids::kToolsFillTestData}}},
+        {"&Help", {{"About Praxora", ids::kAppAboutBox}}},
+    };
+    std::unique_ptr<wxMenuBar> bar(CreateMainMenuBar());
+    ASSERT_EQ(bar->GetMenuCount(), expected.size());
+    for (size_t m = 0; m < expected.size(); ++m) {
+        EXPECT_EQ(bar->GetMenuLabel(m).utf8_string(), expected[m].title);
+        const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
+        ASSERT_EQ(items.size(), expected[m].items.size()) << expected[m].title;
+        size_t i = 0;
+        for (const wxMenuItem* item : items) {
+            const Item& want = expected[m].items[i++];
+            if (want.text == nullptr) {
+                EXPECT_TRUE(item->IsSeparator()) << expected[m].title << " " << i;
+                continue;
+            }
+            EXPECT_EQ(item->GetItemLabel().utf8_string(), want.text);
+            EXPECT_TRUE(item->IsEnabled()) << want.text;
+            EXPECT_EQ(CommandIdForMenuItem(item->GetId()), want.commandId) << want.text;
+        }
+    }
 }
 
 struct MenuCase {

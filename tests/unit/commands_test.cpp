@@ -97,9 +97,9 @@ struct MenuCase {
 class MenuDispatchTest : public CommandsTest, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(MenuDispatchTest, EachIdRunsItsOperationOnce) {
-    const auto command = CommandForMenuId(GetParam().id);
-    ASSERT_TRUE(command.has_value());
-    m_view.Execute(*command);
+    const Command* command = CommandForMenuId(GetParam().id);
+    ASSERT_NE(command, nullptr);
+    m_view.PostCommand(*command);
     EXPECT_EQ(Effect(), GetParam().effect);
     EXPECT_LE(m_ui.fileRequests.size(), 1u);
 }
@@ -113,16 +113,42 @@ INSTANTIATE_TEST_SUITE_P(Ids, MenuDispatchTest,
                                            MenuCase{32777, "fake"}, MenuCase{32773, "about"},
                                            MenuCase{57665, "exit"}));
 
-TEST(CommandTableTest, WordsAndIdsAreUnique) {
-    for (size_t i = 0; i < kCommandTable.size(); ++i) {
-        for (size_t j = i + 1; j < kCommandTable.size(); ++j) {
-            EXPECT_STRNE(kCommandTable[i].word, kCommandTable[j].word);
-            if (kCommandTable[i].menuId != 0) {
-                EXPECT_NE(kCommandTable[i].menuId, kCommandTable[j].menuId);
+// Two rows with one word, id, label or key would leave one of them unreachable, or
+// reachable by the other's name.
+TEST(CommandTableTest, WordsIdsLabelsAndKeysAreUnique) {
+    const auto& table = CommandTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(CommandForWord(table[i].word), &table[i]) << table[i].word;
+        if (table[i].menuId != 0) {
+            EXPECT_EQ(CommandForMenuId(table[i].menuId), &table[i]) << table[i].word;
+        }
+        for (size_t j = i + 1; j < table.size(); ++j) {
+            EXPECT_STRNE(table[i].word, table[j].word);
+            if (table[i].menuId != 0) {
+                EXPECT_NE(table[i].menuId, table[j].menuId) << table[i].word;
+            }
+            if (*table[i].label != '\0') {
+                EXPECT_STRNE(table[i].label, table[j].label);
+            }
+            if (*table[i].accelerator != '\0') {
+                EXPECT_STRNE(table[i].accelerator, table[j].accelerator);
             }
         }
     }
-    EXPECT_FALSE(CommandForMenuId(57604).has_value()) << "the platform's own Save As";
+    EXPECT_EQ(CommandForMenuId(57604), nullptr) << "the platform's own Save As";
+    EXPECT_EQ(CommandForMenuId(0), nullptr) << "the page's own words have no menu item";
+}
+
+// A row has a menu item exactly when it has an id; a page-only word shows nowhere.
+TEST(CommandTableTest, MenuItemsHaveIdLabelAndMenu) {
+    for (const CommandRow& row : CommandTable()) {
+        const bool hasItem = row.menuId != 0;
+        EXPECT_EQ(*row.label != '\0', hasItem) << row.word;
+        EXPECT_EQ(row.menu != MenuName::None, hasItem) << row.word;
+        if (!hasItem) {
+            EXPECT_STREQ(row.accelerator, "") << row.word;
+        }
+    }
 }
 
 TEST(CommandTableTest, EveryLinkOfThePageIsAWordOfTheTable) {
@@ -143,7 +169,7 @@ TEST(CommandTableTest, EveryLinkOfThePageIsAWordOfTheTable) {
         ASSERT_NE(end, std::string::npos);
         ++links;
         const std::string word = html.substr(at + 5, end - at - 5);
-        EXPECT_TRUE(CommandForWord(word).has_value()) << "tolv:" << word;
+        EXPECT_NE(CommandForWord(word), nullptr) << "tolv:" << word;
     }
     EXPECT_GT(links, 0);
 }

@@ -106,7 +106,7 @@ TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
     // Typed, then New before the copy's time came: the copy is brought up to date first.
     m_pageRecord = "{\"typed after open\":1}";
     m_engine.sink->OnBeforeNavigate("tolv:changed");
-    m_view.Execute(Command{Operation::NewRecord});
+    m_view.PostCommand(*CommandForWord("new"));
     EXPECT_EQ(m_view.CurrentPath(), "");
     const std::string offered = OfferedText();
     EXPECT_NE(offered.find("\"file\":\"visit-0412.tolv\""), std::string::npos) << offered;
@@ -132,7 +132,7 @@ TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
 
 TEST_F(RecoveryTest, DiscardDeletesTheOfferedCopy) {
     Type("{\"typed\":1}");
-    m_view.Execute(Command{Operation::NewRecord});
+    m_view.PostCommand(*CommandForWord("new"));
     ASSERT_FALSE(OfferedText().empty());
     EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:recovery-discard"));
     EXPECT_TRUE(Copies().empty());

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SafetyTest, FillTestDataUnbindsTheFormSoSaveAsksForAFile) {
     const fs::path patient = m_root / "patient.tolv";
     BindTo(patient);
-    m_view.Execute(Command{Operation::FillTestData});
+    m_view.PostCommand(*CommandForWord("fake"));
     EXPECT_EQ(m_view.CurrentPath(), "");
     EXPECT_EQ(m_ui.titles, std::vector<std::string>{"Praxora"});
     m_pageRecord = "TESTPATIENT";
@@ -215,7 +215,7 @@ TEST_F(SafetyTest, ACrashedPageIsReloadedUnboundAndHeldCommandsRunAfterTheNotice
     m_view.OnPageProcessEnded();
     EXPECT_EQ(m_engine.navigations.size(), 1u) << "the form page is loaded again";
     EXPECT_EQ(m_view.CurrentPath(), "") << "an empty form must not be saved over the record";
-    m_view.Execute(Command{Operation::SaveRecord, false});
+    m_view.PostCommand(*CommandForWord("save"));
     EXPECT_EQ(Count(kCollectRecord), 0) << "held while the page is gone";
     EXPECT_TRUE(m_ui.warnings.empty());
 
@@ -239,19 +239,19 @@ TEST_F(SafetyTest, ACloseDuringAWaitDestroysOnlyAfterTheQueuedWorkAndDropsLaterC
         order.push_back(script);
         if (!delivered) {
             delivered = true;
-            m_view.Execute(Command{Operation::PrintPreview});  // queued before the close
+            m_view.PostCommand(*CommandForWord("preview"));  // queued before the close
             m_view.RequestClose([&] { destroyed = true; });
-            m_view.Execute(Command{Operation::FillTestData});  // after it: dropped
+            m_view.PostCommand(*CommandForWord("fake"));  // after it: dropped
             EXPECT_FALSE(destroyed);
         }
     };
-    m_view.Execute(Command{Operation::NewRecord});
+    m_view.PostCommand(*CommandForWord("new"));
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(destroyedDuringAScript);
     EXPECT_EQ(Count("newRecord();"), 1);
     EXPECT_EQ(Count(kPreparePrint), 1) << "queued before the close: still runs";
     EXPECT_EQ(Count("fillTestData();"), 0) << "asked for after the close";
-    m_view.Execute(Command{Operation::NewRecord});
+    m_view.PostCommand(*CommandForWord("new"));
     EXPECT_EQ(Count("newRecord();"), 1);
 }
 
@@ -261,13 +261,13 @@ TEST_F(SafetyTest, ARepeatedCommandWaitsOnceAndDifferentOnesKeepTheirOrder) {
         if (!delivered) {
             delivered = true;
             for (int i = 0; i < 5; ++i) {
-                m_view.Execute(Command{Operation::Print});  // a held Ctrl+P
+                m_view.PostCommand(*CommandForWord("print"));  // a held Ctrl+P
             }
-            m_view.Execute(Command{Operation::FillTestData});
-            m_view.Execute(Command{Operation::Print});  // one is still waiting
+            m_view.PostCommand(*CommandForWord("fake"));
+            m_view.PostCommand(*CommandForWord("print"));  // one is still waiting
         }
     };
-    m_view.Execute(Command{Operation::NewRecord});
+    m_view.PostCommand(*CommandForWord("new"));
     EXPECT_EQ(std::count(m_engine.calls.begin(), m_engine.calls.end(), "print"), 1);
     const auto print = std::find(m_engine.calls.begin(), m_engine.calls.end(), "print");
     const auto fill = std::find(m_engine.calls.begin(), m_engine.calls.end(), "fillTestData();");

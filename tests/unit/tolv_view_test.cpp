@@ -183,7 +183,7 @@ TEST_F(ViewTest, CommandLinkDuringAnOperationRunsAfterIt) {
             EXPECT_EQ(m_engine.scripts.size(), 1u) << "the command ran inside the operation";
         }
     };
-    m_view.ExecuteCommand([&] {
+    m_view.PostTask([&] {
         m_view.RunScript("newRecord();");
         m_view.RunScript("showToast('x');");
     });

@@ -1,8 +1,7 @@
-// Printing and its preview: the page makes its print packet, the engine prints it, and
-// the page goes back to the form as the user left it.
+#include "host/print_commands.h"
+
 #include "host/host_texts.h"
 #include "host/page_contract.h"
-#include "host/tolv_view.h"
 #include "storage/data_folders.h"
 #include "storage/paths.h"
 #include "storage/scratch_folder.h"
@@ -27,19 +26,19 @@ PrintFileProposal ProposalFor(const std::string& recordPath) {
 
 }  // namespace
 
-void CTolvView::PreparePrint() {
+void PrintCommands::PreparePrint() {
     // A page without a packet still prints what it displays.
-    page::PreparePrintPacket(*this);
+    page::PreparePrintPacket(m_session.bridge);
 }
 
-void CTolvView::Print() {
+void PrintCommands::Print() {
     PreparePrint();
-    m_engine.PrintWithDialog(ProposalFor(m_strCurrentPath));
+    m_engine.PrintWithDialog(ProposalFor(m_session.currentPath));
     // Printed or cancelled, the user goes on in the form where they were.
-    page::ClosePrintPacket(*this);
+    page::ClosePrintPacket(m_session.bridge);
 }
 
-void CTolvView::PrintPreview() {
+void PrintCommands::PrintPreview() {
     PreparePrint();
     bool shown = false;
     {
@@ -48,13 +47,13 @@ void CTolvView::PrintPreview() {
         const ScratchFolder folder;
         if (!folder.Path().empty()) {
             const std::string pdfPath = JoinPath(folder.Path(), "preview.pdf");
-            shown =
-                m_engine.PrintToPdf(pdfPath) && m_ui.ShowPrintPreview(pdfPath, [this] { Print(); });
+            shown = m_engine.PrintToPdf(pdfPath) &&
+                    m_session.ui.ShowPrintPreview(pdfPath, [this] { Print(); });
         }
     }
-    page::ClosePrintPacket(*this);
+    page::ClosePrintPacket(m_session.bridge);
     if (!shown) {
-        m_ui.ShowError(texts::kPreviewFailed);
+        m_session.ui.ShowError(texts::kPreviewFailed);
     }
 }
 

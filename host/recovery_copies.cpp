@@ -1,12 +1,13 @@
 // Recovery copies: whatever the form held that no Save has written is kept in a private
 // copy, and offered back after New, Open, a crashed page or the next start.
+#include "host/recovery_copies.h"
+
 #include <chrono>
 #include <utility>
 
 #include "host/host_texts.h"
 #include "host/json_text.h"
 #include "host/page_contract.h"
-#include "host/tolv_view.h"
 #include "storage/paths.h"
 #include "storage/recovery_store.h"
 
@@ -31,19 +32,24 @@ std::string OfferText(const RecoveryCopy& copy) {
 
 }  // namespace
 
-RecoveryStore* CTolvView::Recovery() {
-    if (!m_recoveryTried) {
-        m_recoveryTried = true;
-        const std::string folder = m_options.recoveryFolder.value_or(GetRecoveryFolder());
-        auto store = std::make_unique<RecoveryStore>(folder);
+RecoveryCopies::RecoveryCopies(FormSession& session, CommandQueue& queue,
+                               std::optional<std::string> folder)
+    : m_session(session), m_queue(queue), m_folder(std::move(folder)) {}
+
+RecoveryCopies::~RecoveryCopies() = default;
+
+RecoveryStore* RecoveryCopies::Store() {
+    if (!m_storeTried) {
+        m_storeTried = true;
+        auto store = std::make_unique<RecoveryStore>(m_folder.value_or(GetRecoveryFolder()));
         if (store->Open()) {
-            m_recovery = std::move(store);
+            m_store = std::move(store);
         }
     }
-    return m_recovery.get();
+    return m_store.get();
 }
 
-void CTolvView::NoteFormChanged() {
+void RecoveryCopies::NoteFormChanged() {
     m_unsavedChanges = true;
     m_copyDue = true;
     m_changedAtMs = NowMs();
@@ -52,30 +58,37 @@ void CTolvView::NoteFormChanged() {
     }
     m_copyScheduled = true;
     std::weak_ptr<bool> alive = m_alive;
-    m_ui.CallLater(kRecoveryDelayMs, [this, alive] {
+    m_session.ui.CallLater(kDelayMs, [this, alive] {
         if (alive.expired()) {
             return;  // the view is gone
         }
         m_copyScheduled = false;
-        ExecuteCommand([this] { WriteRecoveryCopy(); });
+        m_queue.Submit([this] { Write(); });
     });
 }
 
-void CTolvView::WriteRecoveryCopy() {
+void RecoveryCopies::Write() {
     // Nothing changed since the last copy: the form is not collected again.
-    if (!m_unsavedChanges || !m_copyDue || Recovery() == nullptr) {
+    if (!m_unsavedChanges || !m_copyDue || Store() == nullptr) {
         return;
     }
     // Collecting also tells the page to report its next change again.
     std::string text;
-    if (!page::CollectRecordIntoBuffer(*this) || !GetNativeBuffer(text)) {
+    if (!page::CollectRecordIntoBuffer(m_session.bridge) ||
+        !m_session.bridge.GetNativeBuffer(text)) {
         return;
     }
-    KeepRecoveryText(text);
+    Keep(text);
 }
 
-void CTolvView::KeepRecoveryText(const std::string& text) {
-    RecoveryStore* store = Recovery();
+void RecoveryCopies::KeepIfDue(const std::string& text) {
+    if (m_copyDue) {
+        Keep(text);
+    }
+}
+
+void RecoveryCopies::Keep(const std::string& text) {
+    RecoveryStore* store = Store();
     if (store == nullptr || !m_unsavedChanges) {
         return;
     }
@@ -85,13 +98,13 @@ void CTolvView::KeepRecoveryText(const std::string& text) {
     // The file is written off the UI thread (a large record takes tens of milliseconds);
     // every later use of a copy waits for it first.
     m_copyDue = false;
-    m_copyWriter.Start(
-        [store, path = m_copyPath, copy = RecoveryCopy{m_strCurrentPath, m_changedAtMs, text}] {
-            store->Write(path, copy);
-        });
+    m_writer.Start([store, path = m_copyPath,
+                    copy = RecoveryCopy{m_session.currentPath, m_changedAtMs, text}] {
+        store->Write(path, copy);
+    });
 }
 
-void CTolvView::SetCopyAside() {
+void RecoveryCopies::SetAside() {
     if (m_unsavedChanges && !m_copyPath.empty()) {
         m_offered.insert(m_offered.begin(), m_copyPath);
         m_offerShown = false;  // the newest is shown first
@@ -101,8 +114,8 @@ void CTolvView::SetCopyAside() {
     m_copyDue = false;
 }
 
-void CTolvView::FormSaved() {
-    m_copyWriter.Wait();
+void RecoveryCopies::FormSaved() {
+    m_writer.Wait();
     if (!m_copyPath.empty()) {
         RecoveryStore::Remove(m_copyPath);
         m_copyPath.clear();
@@ -111,63 +124,63 @@ void CTolvView::FormSaved() {
     m_copyDue = false;
 }
 
-void CTolvView::OfferOrphanedCopies() {
-    if (RecoveryStore* store = Recovery()) {
+void RecoveryCopies::OfferOrphans() {
+    if (RecoveryStore* store = Store()) {
         for (std::string& path : store->AdoptOrphans()) {
             m_offered.push_back(std::move(path));
         }
     }
 }
 
-void CTolvView::OfferNextRecoveryCopy() {
-    m_copyWriter.Wait();
-    while (!m_offerShown && m_formShown && !m_offered.empty()) {
+void RecoveryCopies::OfferNext() {
+    m_writer.Wait();
+    while (!m_offerShown && m_session.formShown && !m_offered.empty()) {
         RecoveryCopy copy;
         if (!RecoveryStore::Read(m_offered.front(), copy)) {
             m_offered.erase(m_offered.begin());  // unreadable: nothing to offer
             continue;
         }
-        m_offerShown = SetNativeBuffer(OfferText(copy)) && page::OfferRecoveryFromBuffer(*this);
+        m_offerShown = m_session.bridge.SetNativeBuffer(OfferText(copy)) &&
+                       page::OfferRecoveryFromBuffer(m_session.bridge);
         return;
     }
 }
 
-void CTolvView::RestoreRecoveryCopy() {
+void RecoveryCopies::Restore() {
     m_offerShown = false;
     if (m_offered.empty()) {
         return;
     }
     const std::string restored = m_offered.front();
     RecoveryCopy copy;
-    WriteRecoveryCopy();
-    m_copyWriter.Wait();
-    if (!RecoveryStore::Read(restored, copy) || !SetNativeBuffer(copy.record) ||
-        !page::LoadRecordFromBuffer(*this)) {
-        m_ui.ShowError(texts::kRestoreFailed);
-        OfferNextRecoveryCopy();
+    Write();
+    m_writer.Wait();
+    if (!RecoveryStore::Read(restored, copy) || !m_session.bridge.SetNativeBuffer(copy.record) ||
+        !page::LoadRecordFromBuffer(m_session.bridge)) {
+        m_session.ui.ShowError(texts::kRestoreFailed);
+        OfferNext();
         return;
     }
     // The form it replaced is kept in turn; the restored one is unsaved until a Save.
     m_offered.erase(m_offered.begin());
-    SetCopyAside();
+    SetAside();
     m_copyPath = restored;
     m_unsavedChanges = true;
     m_changedAtMs = copy.changedAtMs;
-    m_strCurrentPath = copy.boundPath;
     // What the file held when the copy was made is not known: a Save asks first.
-    m_recordIdentity = FileIdentity{};
-    UpdateTitle();
-    OfferNextRecoveryCopy();
+    m_session.Bind(copy.boundPath, FileIdentity{});
+    m_session.UpdateTitle();
+    OfferNext();
 }
 
-void CTolvView::DiscardRecoveryCopy() {
-    m_copyWriter.Wait();
+void RecoveryCopies::Discard() {
+    m_writer.Wait();
     m_offerShown = false;
     if (!m_offered.empty()) {
         RecoveryStore::Remove(m_offered.front());
         m_offered.erase(m_offered.begin());
     }
-    OfferNextRecoveryCopy();
+    OfferNext();
 }
 
 }  // namespace praxora

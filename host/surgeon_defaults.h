@@ -1,0 +1,21 @@
+#pragma once
+
+#include "host/form_session.h"
+
+namespace praxora {
+
+// The civil surgeon's clinic defaults: saved from the form into the data folder, and
+// applied to it.
+class SurgeonDefaults {
+public:
+    explicit SurgeonDefaults(FormSession& session) : m_session(session) {}
+
+    void Save();
+    // announce: a toast says the defaults were applied (not for the silent ones).
+    void Apply(bool announce);
+
+private:
+    FormSession& m_session;
+};
+
+}  // namespace praxora
