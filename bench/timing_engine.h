@@ -31,8 +31,11 @@ public:
     BufferAccess ReadBuffer(std::string& text) override {
         return Timed(bufferMs, [&] { return m_engine.ReadBuffer(text); });
     }
-    void PrintWithDialog(const PrintFileProposal& proposal) override {
-        m_engine.PrintWithDialog(proposal);
+    void SetWaitStop(const bool* stop) override { m_engine.SetWaitStop(stop); }
+    WaitOutcome LastWaitOutcome() const override { return m_engine.LastWaitOutcome(); }
+    void PrintWithDialog(const PrintFileProposal& proposal,
+                         const std::function<void()>& jobSent) override {
+        m_engine.PrintWithDialog(proposal, jobSent);
     }
     bool PrintToPdf(const std::string& path) override {
         return Timed(pdfMs, [&] { return m_engine.PrintToPdf(path); });

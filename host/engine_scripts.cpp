@@ -19,9 +19,11 @@ void CEngineScripts::SetTimeoutForTesting(std::chrono::milliseconds timeout) {
 
 template <typename Answer>
 AwaitedAnswer<Answer> CEngineScripts::Await(Answer* pending) {
-    return AwaitAnswer(
+    auto answer = AwaitAnswer(
         pending, [this](std::chrono::milliseconds maxWait) { m_backend.PumpOnce(maxWait); },
-        g_timeout);
+        g_timeout, m_stop);
+    m_lastOutcome = answer.outcome;
+    return answer;
 }
 
 bool CEngineScripts::RunScript(const std::string& script) {

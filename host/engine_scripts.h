@@ -26,6 +26,11 @@ public:
     // The text is left as it was unless Done.
     BufferAccess ReadBuffer(std::string& text);
 
+    WaitOutcome LastWaitOutcome() const { return m_lastOutcome; }
+
+    // While set, a call also ends, unfinished, once *stop is true.
+    void SetStop(const bool* stop) { m_stop = stop; }
+
     // The bound of every call; 30 seconds unless a test sets another.
     static void SetTimeoutForTesting(std::chrono::milliseconds timeout);
 
@@ -34,6 +39,8 @@ private:
     AwaitedAnswer<Answer> Await(Answer* pending);
 
     IEngineBackend& m_backend;
+    const bool* m_stop = nullptr;
+    WaitOutcome m_lastOutcome = WaitOutcome::Finished;
 };
 
 }  // namespace praxora

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/buffer_protocol.h"
+#include "host/engine_wait.h"
 
 namespace praxora {
 
@@ -58,6 +60,9 @@ public:
 
     // Runs a script in the page's main world. True when it ran without throwing.
     virtual bool RunScript(const std::string& script) = 0;
+    // How the last wait for the page (a script, a buffer read or write) ended: a call
+    // that was Finished but failed threw; TimedOut means the page did not answer in time.
+    virtual WaitOutcome LastWaitOutcome() const = 0;
 
     // Looks up the exchange buffer's element in the current document.
     virtual ElementLookupStatus LookupBufferElement(BufferElementInfo& element) = 0;
@@ -66,10 +71,16 @@ public:
     virtual BufferAccess WriteBuffer(const std::string& text) = 0;
     virtual BufferAccess ReadBuffer(std::string& text) = 0;
 
+    // While set, every wait for the engine (scripts, the buffer, printing) also ends as
+    // soon as *stop is true, as a call that did not finish: the user's Cancel. Null: none.
+    virtual void SetWaitStop(const bool* stop) = 0;
+
     // Prints the displayed document through the engine's print dialog, owned by the
     // window that shows the page. Returns when the dialog was cancelled or the job it sent
-    // was handed on; cancelling is silent.
-    virtual void PrintWithDialog(const PrintFileProposal& proposal) = 0;
+    // was handed on; cancelling is silent. jobSent is called when the dialog has sent a
+    // job, before it is waited for.
+    virtual void PrintWithDialog(const PrintFileProposal& proposal,
+                                 const std::function<void()>& jobSent) = 0;
 
     // Prints the displayed document, as it prints on paper, to a PDF file without any
     // dialog. True once the file is complete; false when printing failed.

@@ -56,6 +56,11 @@ inline constexpr const char* kProposedRecordName = "Tolv-Patient.tolv";
 
 // Printing.
 inline constexpr const char* kPreviewFailed = "Could not prepare the print preview.";
+inline constexpr const char* kPrintFailed = "Could not prepare the pages to print.";
+// The busy bar while printing runs.
+inline constexpr const char* kPreparingPreview = "Preparing the print preview...";
+inline constexpr const char* kPreparingPrint = "Preparing the pages to print...";
+inline constexpr const char* kSendingPrint = "Sending the pages to the printer...";
 // The print job's and the printed file's name for a form without a record file.
 inline constexpr const char* kProposedPrintName = "Tolv-Patient";
 

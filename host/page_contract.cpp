@@ -50,6 +50,10 @@ bool ClosePrintPacket(IScriptBridge& bridge) {
     return bridge.RunScript("closePrintPacket();");
 }
 
+bool PatientNameIntoBuffer(IScriptBridge& bridge) {
+    return bridge.RunScript(ValueExpression() + "=patientName();");
+}
+
 bool ShowToast(IScriptBridge& bridge, Toast toast) {
     switch (toast) {
         case Toast::RecordOpened:

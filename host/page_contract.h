@@ -26,6 +26,8 @@ bool PreparePrintPacket(IScriptBridge& bridge);
 // Back from the packet to the form, scrolled and focused as it was before the packet;
 // the packet stays printable until the form changes.
 bool ClosePrintPacket(IScriptBridge& bridge);
+// The patient's names, family name first, into the buffer; empty when none is given.
+bool PatientNameIntoBuffer(IScriptBridge& bridge);
 
 enum class Toast { RecordOpened, RecordSaved, DefaultsSaved, DefaultsApplied };
 bool ShowToast(IScriptBridge& bridge, Toast toast);

@@ -1,7 +1,11 @@
 #include "host/print_commands.h"
 
+#include <optional>
+#include <string>
+
 #include "host/host_texts.h"
 #include "host/page_contract.h"
+#include "host/print_file_name.h"
 #include "storage/data_folders.h"
 #include "storage/paths.h"
 #include "storage/scratch_folder.h"
@@ -10,11 +14,60 @@ namespace praxora {
 
 namespace {
 
+// A stretch of printing the user may cancel: the busy bar is up, and the engine's waits
+// end at the user's Cancel. The page itself cannot be interrupted; it finishes what it
+// was doing while the host stops waiting for it.
+class CancellableStretch {
+public:
+    CancellableStretch(IHostUi& ui, IFormEngine& engine, const std::string& message)
+        : m_ui(ui), m_engine(engine) {
+        m_engine.SetWaitStop(&m_cancelled);
+        m_ui.ShowBusy(message, [this] { m_cancelled = true; });
+    }
+    ~CancellableStretch() {
+        ReleaseStop();
+        m_ui.HideBusy();
+    }
+    CancellableStretch(const CancellableStretch&) = delete;
+    CancellableStretch& operator=(const CancellableStretch&) = delete;
+
+    bool Cancelled() const { return m_cancelled; }
+    // The waits that follow run to their end again; the bar stays until the stretch ends.
+    void ReleaseStop() { m_engine.SetWaitStop(nullptr); }
+
+private:
+    IHostUi& m_ui;
+    IFormEngine& m_engine;
+    bool m_cancelled = false;
+};
+
+// After a Cancel: the form comes back once the page has finished its packet, with the
+// bar up until then.
+void ReturnAfterCancel(CancellableStretch& stretch, IScriptBridge& bridge) {
+    stretch.ReleaseStop();
+    page::ClosePrintPacket(bridge);
+}
+
+}  // namespace
+
+bool PrintCommands::PreparePrint() {
+    // A page without a packet (its script threw) still prints what it displays; a page
+    // that did not finish its packet in time is not printed half made.
+    return page::PreparePrintPacket(m_session.bridge) ||
+           m_engine.LastWaitOutcome() != WaitOutcome::TimedOut;
+}
+
 // A printed file is named after the record, beside it, so one packet does not replace
-// another; a form without a file gets the name the Save dialog proposes, in its folder.
-PrintFileProposal ProposalFor(const std::string& recordPath) {
+// another; a form without a file is named after its patient, in the Patients folder.
+PrintFileProposal PrintCommands::Proposal() {
+    const std::string& recordPath = m_session.currentPath;
     if (recordPath.empty()) {
-        return {texts::kProposedPrintName, GetPatientsFolder()};
+        std::string patient;
+        if (!page::PatientNameIntoBuffer(m_session.bridge) ||
+            !m_session.bridge.GetNativeBuffer(patient)) {
+            patient.clear();
+        }
+        return {PrintFileNameFor(patient), GetPatientsFolder()};
     }
     std::string name = FileNameOf(recordPath);
     const size_t dot = name.rfind('.');
@@ -24,33 +77,50 @@ PrintFileProposal ProposalFor(const std::string& recordPath) {
     return {name, RemoveLastComponent(recordPath)};
 }
 
-}  // namespace
-
-void PrintCommands::PreparePrint() {
-    // A page without a packet still prints what it displays.
-    page::PreparePrintPacket(m_session.bridge);
-}
-
 void PrintCommands::Print() {
-    PreparePrint();
-    m_engine.PrintWithDialog(ProposalFor(m_session.currentPath));
+    bool prepared = false;
+    {
+        CancellableStretch stretch(m_session.ui, m_engine, texts::kPreparingPrint);
+        prepared = PreparePrint();
+        if (stretch.Cancelled()) {
+            ReturnAfterCancel(stretch, m_session.bridge);
+            return;
+        }
+    }
+    if (prepared) {
+        // Once the dialog has sent the job, the bar says so until the job is handed on.
+        std::optional<CancellableStretch> sending;
+        m_engine.PrintWithDialog(
+            Proposal(), [&] { sending.emplace(m_session.ui, m_engine, texts::kSendingPrint); });
+    }
     // Printed or cancelled, the user goes on in the form where they were.
     page::ClosePrintPacket(m_session.bridge);
+    if (!prepared) {
+        m_session.ui.ShowError(texts::kPrintFailed);
+    }
 }
 
 void PrintCommands::PrintPreview() {
-    PreparePrint();
-    bool shown = false;
+    // The PDF holds patient data: it lives in a private folder for as long as the
+    // preview is open and goes with it.
+    std::optional<ScratchFolder> folder;
+    std::string pdfPath;
+    bool made = false;
     {
-        // The PDF holds patient data: it lives in a private folder for as long as the
-        // preview is open and goes with it.
-        const ScratchFolder folder;
-        if (!folder.Path().empty()) {
-            const std::string pdfPath = JoinPath(folder.Path(), "preview.pdf");
-            shown = m_engine.PrintToPdf(pdfPath) &&
-                    m_session.ui.ShowPrintPreview(pdfPath, [this] { Print(); });
+        CancellableStretch stretch(m_session.ui, m_engine, texts::kPreparingPreview);
+        if (PreparePrint() && !stretch.Cancelled()) {
+            folder.emplace();
+            if (!folder->Path().empty()) {
+                pdfPath = JoinPath(folder->Path(), "preview.pdf");
+                made = m_engine.PrintToPdf(pdfPath);
+            }
+        }
+        if (stretch.Cancelled()) {
+            ReturnAfterCancel(stretch, m_session.bridge);
+            return;
         }
     }
+    const bool shown = made && m_session.ui.ShowPrintPreview(pdfPath, [this] { Print(); });
     page::ClosePrintPacket(m_session.bridge);
     if (!shown) {
         m_session.ui.ShowError(texts::kPreviewFailed);

@@ -87,6 +87,7 @@ public:
     }
 
     bool RunScript(const std::string& script) override { return m_scripts.RunScript(script); }
+    WaitOutcome LastWaitOutcome() const override { return m_scripts.LastWaitOutcome(); }
 
     ElementLookupStatus LookupBufferElement(BufferElementInfo& element) override {
         return m_scripts.LookupBufferElement(element);
@@ -98,11 +99,19 @@ public:
 
     BufferAccess ReadBuffer(std::string& text) override { return m_scripts.ReadBuffer(text); }
 
-    void PrintWithDialog(const PrintFileProposal& proposal) override {
-        PrintWebViewWithDialog(m_view, proposal);
+    void SetWaitStop(const bool* stop) override {
+        m_waitStop = stop;
+        m_scripts.SetStop(stop);
     }
 
-    bool PrintToPdf(const std::string& path) override { return PrintWebViewToPdf(m_view, path); }
+    void PrintWithDialog(const PrintFileProposal& proposal,
+                         const std::function<void()>& jobSent) override {
+        PrintWebViewWithDialog(m_view, proposal, jobSent, m_waitStop);
+    }
+
+    bool PrintToPdf(const std::string& path) override {
+        return PrintWebViewToPdf(m_view, path, engine_bounds::kPrintToPdf, m_waitStop);
+    }
 
 private:
     bool HasDocument() const override { return m_hasDocument; }
@@ -173,6 +182,7 @@ private:
     bool m_navigationRequested = false;
     bool m_hasDocument = false;
     CEngineScripts m_scripts{*this};
+    const bool* m_waitStop = nullptr;
 };
 
 }  // namespace

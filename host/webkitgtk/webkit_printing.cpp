@@ -132,6 +132,7 @@ std::string FilePrinterName() {
 }
 
 void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& proposal,
+                            const std::function<void()>& jobSent, const bool* stop,
                             std::chrono::milliseconds jobBound) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* owner = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
@@ -165,7 +166,10 @@ void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& propos
         }
         g_lastDialogSettings =
             gtk_print_settings_copy(webkit_print_operation_get_print_settings(operation));
-        watch.WaitForEnd(jobBound);
+        if (jobSent) {
+            jobSent();
+        }
+        watch.WaitForEnd(jobBound, stop);
     }
     g_object_unref(setup);
     g_object_unref(operation);

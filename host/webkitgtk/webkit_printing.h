@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "host/engine_backend.h"
@@ -13,9 +14,11 @@ namespace praxora {
 
 // The engine's print dialog, owned by the web view's top-level window; the document
 // starts on Letter paper, as the form is laid out for it. Returns once the dialog was
-// cancelled, or once the job it sent has been handed to the printer (or a bound passed),
-// so the caller may change the page afterwards.
+// cancelled, or once the job it sent has been handed to the printer (or a bound passed,
+// or *stop came true), so the caller may change the page afterwards. jobSent, when
+// given, is told when the dialog has sent a job.
 void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& proposal,
+                            const std::function<void()>& jobSent = {}, const bool* stop = nullptr,
                             std::chrono::milliseconds jobBound = engine_bounds::kPrintJob);
 
 // The displayed document printed to a PDF file without any dialog, Letter paper, print

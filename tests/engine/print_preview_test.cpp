@@ -6,6 +6,8 @@
 #include <poppler.h>
 #include <wx/fileconf.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <memory>
@@ -319,15 +321,83 @@ TEST_F(PrintPreviewTest, CancelledPrintLeavesTheFormWhereTheUserWas) {
         g_source_remove(answering);
     }
     ASSERT_TRUE(answer.answered) << "no print dialog came up";
-    // A new form prints to a file named as the Save dialog would name it, in its folder.
+    // A new form prints to a file named after its patient, in the Patients folder.
     gchar* expected = g_filename_to_uri(
-        (m_root / "data/Corvane/Praxora/Patients/Tolv-Patient.pdf").c_str(), nullptr, nullptr);
+        (m_root / "data/Corvane/Praxora/Patients/TESTPATIENT-Fictitia-Sample.pdf").c_str(), nullptr,
+        nullptr);
     EXPECT_EQ(answer.outputUri, expected);
     g_free(expected);
     RunLoopFor(100ms);
     EXPECT_EQ(ReadPageValue(View(), "String(document.body.classList.contains('packet-mode'))"),
               "false");
     EXPECT_EQ(ReadPageValue(View(), "document.activeElement.name"), field);
+    EXPECT_EQ(ReadPageValue(View(), "String(Math.round(window.scrollY))"), scrolled);
+}
+
+// Presses the busy bar's Cancel once the bar has been asked for and the page is at work.
+struct CancelPress {
+    FakeHostUi* ui = nullptr;
+    bool pressed = false;
+};
+
+gboolean PressCancel(gpointer data) {
+    auto* press = static_cast<CancelPress*>(data);
+    if (!press->ui->busyShown || !press->ui->busyCancel) {
+        return G_SOURCE_CONTINUE;
+    }
+    press->ui->busyCancel();
+    press->pressed = true;
+    return G_SOURCE_REMOVE;
+}
+
+// A long record's packet takes seconds: the window's loop keeps running meanwhile, and
+// Cancel gives the form back as it was, with no preview and no message.
+TEST_F(PrintPreviewTest, CancelWhileALongPacketIsMadeReturnsToTheForm) {
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    ASSERT_TRUE(
+        View().RunScript("{const field=document.querySelector('[name=\"additional.text\"]');"
+                         "field.value='Lorem ipsum dolor sit amet. '.repeat(72000);"
+                         "const name=document.querySelector('[name=\"applicant.givenName\"]');"
+                         "name.focus();name.scrollIntoView({block:'center'});}"));
+    RunLoopFor(100ms);
+    const std::string scrolled = ReadPageValue(View(), "String(Math.round(window.scrollY))");
+
+    // The window's own events, as a 50 ms timer sees them while the page works.
+    std::vector<std::chrono::steady_clock::time_point> ticks{std::chrono::steady_clock::now()};
+    const guint ticking = g_timeout_add(
+        50,
+        [](gpointer times) -> gboolean {
+            static_cast<std::vector<std::chrono::steady_clock::time_point>*>(times)->push_back(
+                std::chrono::steady_clock::now());
+            return G_SOURCE_CONTINUE;
+        },
+        &ticks);
+    CancelPress press{&m_ui};
+    const guint pressing = g_timeout_add(300, PressCancel, &press);
+    const auto started = std::chrono::steady_clock::now();
+    View().PrintPreview();
+    const auto took = std::chrono::steady_clock::now() - started;
+    g_source_remove(ticking);
+    ticks.push_back(std::chrono::steady_clock::now());
+    std::chrono::steady_clock::duration longestGap{};
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        longestGap = std::max(longestGap, ticks[i] - ticks[i - 1]);
+    }
+    if (!press.pressed) {
+        g_source_remove(pressing);
+    }
+    ASSERT_TRUE(press.pressed) << "the preview finished before Cancel could be pressed";
+    EXPECT_TRUE(m_ui.previews.empty());
+    EXPECT_TRUE(m_ui.errors.empty());
+    EXPECT_FALSE(m_ui.busyShown);
+    // The loop ran all along: never a second without a tick.
+    EXPECT_LT(longestGap, 1s)
+        << "the window froze for "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count() << " ms of "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(ReadPageValue(View(), "String(document.body.classList.contains('packet-mode'))"),
+              "false");
+    EXPECT_EQ(ReadPageValue(View(), "document.activeElement.name"), "applicant.givenName");
     EXPECT_EQ(ReadPageValue(View(), "String(Math.round(window.scrollY))"), scrolled);
 }
 

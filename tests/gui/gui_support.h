@@ -58,9 +58,11 @@ private:
 
 // Gives the window the keyboard focus through the window manager.
 inline void ActivateWindow(const std::string& titlePattern) {
-    const std::string command = "timeout 10 xdotool search --sync --onlyvisible --name '" +
-                                titlePattern + "' windowactivate --sync %1 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string command = "timeout 5 xdotool search --onlyvisible --name '" + titlePattern +
+                                "' windowactivate --sync %1 >/dev/null 2>&1";
+    // The window manager may not have taken the window yet; the loop runs while it does.
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(RunLoopUntil([&] { return std::system(command.c_str()) == 0; }, 20s)) << command;
 }
 
 // A real click on the element the selector finds, where the page lays it out.

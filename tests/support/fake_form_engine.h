@@ -23,6 +23,15 @@ public:
     // What the page does when a script runs (for example fill the buffer).
     std::function<void(const std::string&)> onScript;
     bool pdfPrintFails = false;
+    // The print dialog's answer: a job was sent (else the dialog was cancelled).
+    bool dialogSendsJob = true;
+    // Runs while the engine prints, as its nested main loop would run other events.
+    std::function<void()> whilePrinting;
+    // The caller's stop, as the engine's waits see it.
+    const bool* waitStop = nullptr;
+    // Scripts the page takes too long for: their wait times out.
+    std::vector<std::string> slowScripts;
+    WaitOutcome lastOutcome = WaitOutcome::Finished;
     // Writes into the buffer fail (the engine did not answer); the old text stays.
     bool bufferWriteFails = false;
 
@@ -43,8 +52,20 @@ public:
         if (whileScriptRuns) {
             whileScriptRuns(script);
         }
+        lastOutcome = WaitOutcome::Finished;
+        // A stopped wait reports the call as unfinished; the page runs on regardless.
+        if (Stopped()) {
+            lastOutcome = WaitOutcome::Stopped;
+            return false;
+        }
         if (!hasDocument) {
             return false;
+        }
+        for (const auto& slow : slowScripts) {
+            if (slow == script) {
+                lastOutcome = WaitOutcome::TimedOut;
+                return false;
+            }
         }
         for (const auto& failing : failingScripts) {
             if (failing == script) {
@@ -85,18 +106,33 @@ public:
         return access;
     }
 
-    void PrintWithDialog(const PrintFileProposal& proposal) override {
+    void SetWaitStop(const bool* stop) override { waitStop = stop; }
+    WaitOutcome LastWaitOutcome() const override { return lastOutcome; }
+
+    void PrintWithDialog(const PrintFileProposal& proposal,
+                         const std::function<void()>& jobSent) override {
         calls.push_back("print");
         printProposals.push_back(proposal);
+        if (dialogSendsJob && jobSent) {
+            jobSent();
+        }
+        if (whilePrinting) {
+            whilePrinting();
+        }
     }
 
     bool PrintToPdf(const std::string& path) override {
         calls.push_back("pdf");
         pdfPaths.push_back(path);
-        return !pdfPrintFails;
+        if (whilePrinting) {
+            whilePrinting();
+        }
+        return !pdfPrintFails && !Stopped();
     }
 
 private:
+    bool Stopped() const { return waitStop != nullptr && *waitStop; }
+
     BufferAccess Access() const {
         if (!hasDocument) {
             return BufferAccess::NoDocument;

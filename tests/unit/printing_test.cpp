@@ -2,6 +2,7 @@
 // comes back afterwards, and a preview that cannot be shown says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/buffer_protocol.h"
 #include "host/host_texts.h"
+#include "host/print_file_name.h"
 #include "tests/support/test_platform.h"
 #include "tests/unit/view_fixture.h"
 
@@ -20,20 +23,26 @@ namespace fs = std::filesystem;
 using PrintingTest = ViewFixture;
 
 constexpr const char* kClosePacket = "closePrintPacket();";
+// A form without a file asks the page for its patient's name, to name a printed file.
+const std::string kPatientName = buffer_protocol::ValueExpression() + "=patientName();";
 
 TEST_F(PrintingTest, PrintPreparesThePacketPrintsAndReturnsToTheFormEachTime) {
     m_view.Print();
     m_view.Print();
-    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{kPreparePrint, "print", kClosePacket,
-                                                        kPreparePrint, "print", kClosePacket}));
+    EXPECT_EQ(m_engine.calls,
+              (std::vector<std::string>{kPreparePrint, kPatientName, "print", kClosePacket,
+                                        kPreparePrint, kPatientName, "print", kClosePacket}));
+    EXPECT_FALSE(m_ui.busyShown);
+    EXPECT_EQ(m_engine.waitStop, nullptr) << "a later wait would still end at an old Cancel";
 }
 
 TEST_F(PrintingTest, FailingPacketScriptStillPrintsWhatIsDisplayed) {
     m_engine.failingScripts.push_back(kPreparePrint);
     m_view.Print();
     m_view.PrintPreview();
-    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{kPreparePrint, "print", kClosePacket,
-                                                        kPreparePrint, "pdf", kClosePacket}));
+    EXPECT_EQ(m_engine.calls,
+              (std::vector<std::string>{kPreparePrint, kPatientName, "print", kClosePacket,
+                                        kPreparePrint, "pdf", kClosePacket}));
     EXPECT_EQ(m_ui.previews.size(), 1u);
     EXPECT_TRUE(m_ui.errors.empty());
 }
@@ -42,6 +51,7 @@ struct ProposalCase {
     const char* name;
     const char* recordFile;  // below the test's folder; none for a new form
     const char* documentName;
+    const char* patientName = "";  // what the page answers for a new form
 };
 
 class PrintProposalTest : public ViewFixture, public ::testing::WithParamInterface<ProposalCase> {};
@@ -51,6 +61,11 @@ class PrintProposalTest : public ViewFixture, public ::testing::WithParamInterfa
 TEST_P(PrintProposalTest, DialogProposesTheRecordsNameInItsFolder) {
     const ProposalCase& param = GetParam();
     fs::path folder = PatientsFolder();
+    m_engine.onScript = [&](const std::string& script) {
+        if (script == kPatientName) {
+            m_engine.buffer = param.patientName;
+        }
+    };
     if (param.recordFile != nullptr) {
         folder = m_root / "clinic records";
         fs::create_directories(folder);
@@ -66,6 +81,8 @@ TEST_P(PrintProposalTest, DialogProposesTheRecordsNameInItsFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Records, PrintProposalTest,
     ::testing::Values(ProposalCase{"NewForm", nullptr, "Tolv-Patient"},
+                      ProposalCase{"NewFormOfAPatient", nullptr, "Nguyen-Thi-Lan",
+                                   "Nguyen Thi Lan"},
                       ProposalCase{"Record", "Nguyen Thi Lan.tolv", "Nguyen Thi Lan"},
                       ProposalCase{"DottedName", "J. Smith 2026.json", "J. Smith 2026"},
                       ProposalCase{"NoExtension", "visit", "visit"}),
@@ -80,7 +97,8 @@ TEST_F(PrintingTest, PreviewShowsAPrivatePdfThatIsGoneAfterwards) {
         // Print... from the preview prepares the packet again and opens the dialog.
         m_engine.calls.clear();
         print();
-        EXPECT_EQ(m_engine.calls, (std::vector<std::string>{kPreparePrint, "print", kClosePacket}));
+        EXPECT_EQ(m_engine.calls,
+                  (std::vector<std::string>{kPreparePrint, kPatientName, "print", kClosePacket}));
         checked = true;
     };
     m_view.PrintPreview();
@@ -160,6 +178,114 @@ INSTANTIATE_TEST_SUITE_P(Faults, PreviewFailureTest,
                                            FaultCase{"NoPdf", PreviewFault::NoPdf},
                                            FaultCase{"UnreadablePdf", PreviewFault::UnreadablePdf}),
                          NamedCase());
+
+struct FileNameCase {
+    const char* name;
+    const char* patient;
+    const char* fileName;
+};
+
+class PrintFileNameTest : public ::testing::TestWithParam<FileNameCase> {};
+
+// Whatever the names hold, the proposal is a file name every system accepts.
+TEST_P(PrintFileNameTest, IsTheNamesJoinedWithoutWhatNoFileNameHolds) {
+    EXPECT_EQ(PrintFileNameFor(GetParam().patient), GetParam().fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PrintFileNameTest,
+    ::testing::Values(FileNameCase{"Plain", "Nguyen Thi Lan", "Nguyen-Thi-Lan"},
+                      FileNameCase{"SpacesAround", "  Garcia \t Lopez  ", "Garcia-Lopez"},
+                      FileNameCase{"Accents", "Müller Zoë", "Müller-Zoë"},
+                      FileNameCase{"Slashes", "O/Brien\\Smith", "OBrienSmith"},
+                      FileNameCase{"Reserved", "A<b>:c\"d|e?f*", "Abcdef"},
+                      FileNameCase{"Dots", "..Hidden. ", "Hidden"},
+                      FileNameCase{"Nothing", "", "Tolv-Patient"},
+                      FileNameCase{"OnlyRefused", " ?*/ ", "Tolv-Patient"},
+                      FileNameCase{"LongIsCutAtACharacter",
+                                   "ééééééééééééééééééééééééééééééééééééééééééééééééééé",
+                                   "éééééééééééééééééééééééééééééééééééééééééééééééééé"}),
+    NamedCase());
+
+enum class CancelAt { Packet, Pdf, SendingJob };
+
+struct CancelCase {
+    const char* name;
+    bool preview;
+    CancelAt at;
+};
+
+class PrintCancelTest : public ViewFixture, public ::testing::WithParamInterface<CancelCase> {};
+
+// Cancel (the bar's button or Escape) while the packet is made or printed: nothing more is
+// printed or shown, nothing is said, the form comes back, and no later wait ends early.
+TEST_P(PrintCancelTest, StopsWaitingAndReturnsToTheForm) {
+    const CancelCase& param = GetParam();
+    auto cancel = [this] {
+        ASSERT_TRUE(m_ui.busyCancel) << "no Cancel offered";
+        m_ui.busyCancel();
+    };
+    if (param.at == CancelAt::Packet) {
+        m_engine.whileScriptRuns = [&](const std::string& script) {
+            if (script == kPreparePrint) {
+                cancel();
+            }
+        };
+    } else {
+        m_engine.whilePrinting = cancel;
+    }
+    if (param.preview) {
+        m_view.PrintPreview();
+    } else {
+        m_view.Print();
+    }
+    EXPECT_TRUE(m_ui.errors.empty());
+    EXPECT_TRUE(m_ui.previews.empty());
+    ASSERT_FALSE(m_engine.calls.empty());
+    EXPECT_EQ(m_engine.calls.back(), kClosePacket);
+    const size_t printed = static_cast<size_t>(
+        std::count_if(m_engine.calls.begin(), m_engine.calls.end(),
+                      [](const std::string& call) { return call == "print" || call == "pdf"; }));
+    EXPECT_EQ(printed, param.at == CancelAt::Packet ? 0u : 1u);
+    for (const std::string& pdfPath : m_engine.pdfPaths) {
+        EXPECT_FALSE(fs::exists(fs::path(pdfPath).parent_path()));
+    }
+    EXPECT_FALSE(m_ui.busyShown);
+    EXPECT_EQ(m_engine.waitStop, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, PrintCancelTest,
+    ::testing::Values(CancelCase{"PreviewWhilePacketIsMade", true, CancelAt::Packet},
+                      CancelCase{"PreviewWhilePdfIsPrinted", true, CancelAt::Pdf},
+                      CancelCase{"PrintWhilePacketIsMade", false, CancelAt::Packet},
+                      CancelCase{"PrintWhileJobIsSent", false, CancelAt::SendingJob}),
+    NamedCase());
+
+// The busy bar names what runs: the packet, then, for a print, the job being sent.
+TEST_F(PrintingTest, BusyBarSaysWhatRuns) {
+    m_view.Print();
+    EXPECT_EQ(m_ui.busyMessages,
+              (std::vector<std::string>{texts::kPreparingPrint, texts::kSendingPrint}));
+    m_ui.busyMessages.clear();
+    m_engine.dialogSendsJob = false;
+    m_view.Print();
+    EXPECT_EQ(m_ui.busyMessages, std::vector<std::string>{texts::kPreparingPrint});
+    m_ui.busyMessages.clear();
+    m_view.PrintPreview();
+    EXPECT_EQ(m_ui.busyMessages, std::vector<std::string>{texts::kPreparingPreview});
+}
+
+// A packet the page did not finish in time is not printed half made: it is said.
+TEST_F(PrintingTest, PacketNotReadyInTimeIsSaidAndNothingIsPrinted) {
+    m_engine.slowScripts.push_back(kPreparePrint);
+    m_view.Print();
+    m_view.PrintPreview();
+    EXPECT_EQ(m_ui.errors, (std::vector<std::string>{texts::kPrintFailed, texts::kPreviewFailed}));
+    EXPECT_EQ(m_engine.calls,
+              (std::vector<std::string>{kPreparePrint, kClosePacket, kPreparePrint, kClosePacket}));
+    EXPECT_TRUE(m_ui.previews.empty());
+}
 
 }  // namespace
 }  // namespace praxora::testing
