@@ -18,9 +18,9 @@ CBusyBar::CBusyBar(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, FromDIP(wxSize(160, -1)));
     m_cancelButton = new wxButton(this, wxID_CANCEL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(m_text, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, FromDIP(10));
-    row->Add(m_gauge, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(10));
-    row->Add(m_cancelButton, 0, wxALL, FromDIP(4));
+    row->Add(m_text, wxSizerFlags(1).CenterVertical().Border(wxLEFT | wxRIGHT, FromDIP(10)));
+    row->Add(m_gauge, wxSizerFlags().CenterVertical().Border(wxRIGHT, FromDIP(10)));
+    row->Add(m_cancelButton, wxSizerFlags().Border(wxALL, FromDIP(4)));
     SetSizer(row);
 
     m_showTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowNow(); });
