@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "app/app_texts.h"
+
 namespace praxora {
 
 namespace {
@@ -52,6 +54,7 @@ void CBusyBar::Cancel() {
     auto cancel = std::move(m_cancel);
     m_cancel = nullptr;
     m_cancelButton->Disable();
+    m_text->SetLabel(texts::kBusyCancelling);
     if (cancel) {
         cancel();
     }

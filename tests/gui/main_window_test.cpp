@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/busy_bar.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "host/commands.h"
@@ -102,6 +104,26 @@ TEST_F(MainWindowTest, CtrlSInATextFieldSavesAndTypesNothing) {
     Keys("ctrl+a ctrl+c End ctrl+v");
     EXPECT_TRUE(Eventually([this] { return Field("applicant.familyName") == "DoeDoe"; }))
         << Field("applicant.familyName");
+}
+
+// The bar of a long operation comes within a second, and Escape pressed in the page's
+// field cancels the operation once instead of reaching the page.
+TEST_F(MainWindowTest, BusyBarShowsSoonAndEscapeInThePageCancelsOnce) {
+    CBusyBar* bar = s_frame->BusyBar();
+    ASSERT_NE(bar, nullptr);
+    int cancels = 0;
+    const auto started = std::chrono::steady_clock::now();
+    bar->Start("Working...", [&] { ++cancels; });
+    ASSERT_TRUE(RunLoopUntil([&] { return bar->IsShown(); }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    Keys("Escape");
+    Keys("Escape");
+    EXPECT_TRUE(RunLoopUntil([&] { return cancels > 0; }, 5s)) << "Escape did not cancel";
+    RunLoopUntil([] { return false; }, 200ms);
+    EXPECT_EQ(cancels, 1);
+    bar->Stop();
+    EXPECT_FALSE(bar->IsShown());
+    EXPECT_FALSE(bar->IsActive());
 }
 
 TEST_F(MainWindowTest, CtrlPInThePageRunsOurPrintCommand) {
