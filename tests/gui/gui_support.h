@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdio>
@@ -56,13 +57,28 @@ private:
     wxFrame* m_frame = nullptr;
 };
 
-// Gives the window the keyboard focus through the window manager.
+// Gives this process's window the keyboard focus through the window manager, or
+// directly when the manager does not take the request; other programs' windows on the
+// display are never chosen.
 inline void ActivateWindow(const std::string& titlePattern) {
-    const std::string command = "timeout 5 xdotool search --onlyvisible --name '" + titlePattern +
-                                "' windowactivate --sync %1 >/dev/null 2>&1";
+    const std::string find = "xdotool search --onlyvisible --pid " +
+                             std::to_string(wxGetProcessId()) + " --name '" + titlePattern +
+                             "' 2>/dev/null | head -n 1";
+    const std::string command = "w=$(" + find +
+                                ") && [ -n \"$w\" ] && "
+                                "(timeout 5 xdotool windowactivate --sync \"$w\" || "
+                                "timeout 5 xdotool windowfocus --sync \"$w\") >/dev/null 2>&1";
     // The window manager may not have taken the window yet; the loop runs while it does.
     using namespace std::chrono_literals;
-    ASSERT_TRUE(RunLoopUntil([&] { return std::system(command.c_str()) == 0; }, 20s)) << command;
+    if (!RunLoopUntil([&] { return std::system(command.c_str()) == 0; }, 20s)) {
+        // What the display held, to tell a missing window from a manager that refused.
+        std::system(
+            "for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do "
+            "echo \"window $w pid $(xdotool getwindowpid $w 2>/dev/null): "
+            "$(xdotool getwindowname $w 2>/dev/null)\"; done; "
+            "xprop -root _NET_ACTIVE_WINDOW _NET_SUPPORTING_WM_CHECK");
+        FAIL() << "could not activate a window titled " << titlePattern << " of this process";
+    }
 }
 
 // A real click on the element the selector finds, where the page lays it out.
