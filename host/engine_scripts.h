@@ -30,6 +30,7 @@ public:
 
     // While set, a call also ends, unfinished, once *stop is true.
     void SetStop(const bool* stop) { m_stop = stop; }
+    const bool* Stop() const { return m_stop; }
 
     // The bound of every call; 30 seconds unless a test sets another.
     static void SetTimeoutForTesting(std::chrono::milliseconds timeout);

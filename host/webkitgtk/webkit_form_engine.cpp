@@ -99,18 +99,15 @@ public:
 
     BufferAccess ReadBuffer(std::string& text) override { return m_scripts.ReadBuffer(text); }
 
-    void SetWaitStop(const bool* stop) override {
-        m_waitStop = stop;
-        m_scripts.SetStop(stop);
-    }
+    void SetWaitStop(const bool* stop) override { m_scripts.SetStop(stop); }
 
     void PrintWithDialog(const PrintFileProposal& proposal,
                          const std::function<void()>& jobSent) override {
-        PrintWebViewWithDialog(m_view, proposal, jobSent, m_waitStop);
+        PrintWebViewWithDialog(m_view, proposal, jobSent, m_scripts.Stop());
     }
 
     bool PrintToPdf(const std::string& path) override {
-        return PrintWebViewToPdf(m_view, path, engine_bounds::kPrintToPdf, m_waitStop);
+        return PrintWebViewToPdf(m_view, path, engine_bounds::kPrintToPdf, m_scripts.Stop());
     }
 
 private:
@@ -182,7 +179,6 @@ private:
     bool m_navigationRequested = false;
     bool m_hasDocument = false;
     CEngineScripts m_scripts{*this};
-    const bool* m_waitStop = nullptr;
 };
 
 }  // namespace

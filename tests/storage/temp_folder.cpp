@@ -44,6 +44,14 @@ void WriteRawFile(const std::string& path, const std::string& bytes) {
     }
 }
 
+std::set<std::string> FolderEntries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder))) {
+        names.insert(entry.path().filename().u8string());
+    }
+    return names;
+}
+
 std::string ReadRawFile(const std::string& path) {
     std::ifstream in(fs::u8path(path), std::ios::binary);
     if (!in) {

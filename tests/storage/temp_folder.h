@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 // A fresh folder for one test, removed with everything in it afterwards.
@@ -21,6 +22,12 @@ private:
 // Plain file helpers that do not go through the code under test.
 void WriteRawFile(const std::string& path, const std::string& bytes);
 std::string ReadRawFile(const std::string& path);
+// The names of a folder's entries (UTF-8).
+std::set<std::string> FolderEntries(const std::string& folder);
+
+// The byte order mark a record file starts with, and what malformed UTF-8 becomes.
+inline const std::string kMark = "\xEF\xBB\xBF";
+inline const std::string kReplacement = "\xEF\xBF\xBD";
 
 // Names parameterised cases after their `name` member.
 struct CaseName {

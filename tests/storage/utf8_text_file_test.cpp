@@ -17,17 +17,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kMark = "\xEF\xBB\xBF";
-const std::string kReplacement = "\xEF\xBF\xBD";
-
-std::set<std::string> FolderEntries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
-        names.insert(entry.path().filename().u8string());
-    }
-    return names;
-}
-
 class Utf8TextFileTest : public ::testing::Test {
 protected:
     TempFolder m_folder;

@@ -36,17 +36,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kMark = "\xEF\xBB\xBF";
-const std::string kReplacement = "\xEF\xBF\xBD";
-
-std::set<std::string> FolderEntries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;

@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMark = "\xEF\xBB\xBF";
-
 std::wstring Wide(const std::string& path) {
     return fs::u8path(path).wstring();
 }
