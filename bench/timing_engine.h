@@ -22,9 +22,6 @@ public:
     bool RunScript(const std::string& script) override {
         return Timed(scriptMs, [&] { return m_engine.RunScript(script); });
     }
-    ElementLookupStatus LookupBufferElement(BufferElementInfo& element) override {
-        return m_engine.LookupBufferElement(element);
-    }
     BufferAccess WriteBuffer(const std::string& text) override {
         return Timed(bufferMs, [&] { return m_engine.WriteBuffer(text); });
     }
@@ -33,9 +30,11 @@ public:
     }
     void SetWaitStop(const bool* stop) override { m_engine.SetWaitStop(stop); }
     WaitOutcome LastWaitOutcome() const override { return m_engine.LastWaitOutcome(); }
-    void PrintWithDialog(const PrintFileProposal& proposal,
-                         const std::function<void()>& jobSent) override {
-        m_engine.PrintWithDialog(proposal, jobSent);
+    WaitOutcome WaitUntil(const bool& done, std::chrono::milliseconds bound) override {
+        return m_engine.WaitUntil(done, bound);
+    }
+    void PrintWithDialog(const PrintFileProposal& proposal) override {
+        m_engine.PrintWithDialog(proposal);
     }
     bool PrintToPdf(const std::string& path) override {
         return Timed(pdfMs, [&] { return m_engine.PrintToPdf(path); });

@@ -45,12 +45,6 @@ BufferAccess StatusOfLetter(char letter) {
     }
 }
 
-const char* LookupScript() {
-    static const std::string script = WithElement(
-        "(function(){", "if(!e)return 'N';return (e instanceof HTMLTextAreaElement)?'D':'T';})()");
-    return script.c_str();
-}
-
 const char* ReadScript() {
     static const std::string script = WithElement(
         "(function(){",

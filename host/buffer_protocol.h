@@ -8,9 +8,9 @@
 // adapters and the engine's web-process extension alike.
 namespace praxora {
 
-// The outcome of any access to the buffer: a lookup, a read or a write.
+// The outcome of any access to the buffer: a read or a write.
 enum class BufferAccess {
-    Done,         // done; for a lookup: found, and a textarea
+    Done,         // done
     NoDocument,   // no document is loaded
     NoElement,    // the document has no element of the buffer's id
     NotTextArea,  // the element is not a textarea
@@ -40,8 +40,6 @@ char LetterOf(BufferAccess status);
 BufferAccess StatusOfLetter(char letter);
 
 // Script texts, run in the isolated world.
-// Answers the lookup's status letter: Done, NoElement or NotTextArea.
-const char* LookupScript();
 // Answers the value itself, or a number when there is none: 0 for no element, 1 for
 // an element that is not a textarea. The value is never concatenated or wrapped,
 // which would make the engine copy it.

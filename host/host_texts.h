@@ -51,7 +51,6 @@ inline constexpr const char* kOpenRecordFilter =
     "Tolv Patient Record (*.tolv;*.json)|*.tolv;*.json|All Files (*.*)|*.*||";
 inline constexpr const char* kSaveRecordFilter =
     "Tolv Patient Record (*.tolv)|*.tolv|JSON Files (*.json)|*.json||";
-inline constexpr const char* kRecordExtension = "tolv";
 inline constexpr const char* kProposedRecordName = "Tolv-Patient.tolv";
 
 // Printing.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "host/engine_backend.h"
+#include "host/engine_policy.h"
 #include "host/host_texts.h"
 #include "host/page_contract.h"
 #include "host/print_file_name.h"
@@ -48,7 +50,36 @@ void ReturnAfterCancel(CancellableStretch& stretch, IScriptBridge& bridge) {
     page::ClosePrintPacket(bridge);
 }
 
+std::chrono::milliseconds g_dialogBound = engine_bounds::kPrintDialog;
+std::chrono::milliseconds g_jobBound = engine_bounds::kPrintJob;
+
 }  // namespace
+
+void PrintCommands::SetPrintBoundsForTesting(std::chrono::milliseconds dialog,
+                                             std::chrono::milliseconds job) {
+    g_dialogBound = dialog;
+    g_jobBound = job;
+}
+
+void PrintCommands::OnPrintProgress(PrintProgress progress) {
+    // Any word from the print means its dialog has closed.
+    m_dialogClosed = true;
+    if (progress != PrintProgress::JobSent) {
+        m_printEnded = true;
+    }
+}
+
+void PrintCommands::AwaitPrintEnd() {
+    // An engine whose dialog holds the caller has closed it by now and its outcome is on
+    // its way; others keep the dialog open while we wait.
+    if (m_engine.WaitUntil(m_dialogClosed, g_dialogBound) != WaitOutcome::Finished ||
+        m_printEnded) {
+        return;
+    }
+    // Once the dialog has sent the job, the bar says so until the job is handed on.
+    CancellableStretch sending(m_session.ui, m_engine, texts::kSendingPrint);
+    m_engine.WaitUntil(m_printEnded, g_jobBound);
+}
 
 bool PrintCommands::PreparePrint() {
     // A page without a packet (its script threw) still prints what it displays; a page
@@ -88,10 +119,10 @@ void PrintCommands::Print() {
         }
     }
     if (prepared) {
-        // Once the dialog has sent the job, the bar says so until the job is handed on.
-        std::optional<CancellableStretch> sending;
-        m_engine.PrintWithDialog(
-            Proposal(), [&] { sending.emplace(m_session.ui, m_engine, texts::kSendingPrint); });
+        m_dialogClosed = false;
+        m_printEnded = false;
+        m_engine.PrintWithDialog(Proposal());
+        AwaitPrintEnd();
     }
     // Printed or cancelled, the user goes on in the form where they were.
     page::ClosePrintPacket(m_session.bridge);
@@ -111,7 +142,7 @@ void PrintCommands::PrintPreview() {
         if (PreparePrint() && !stretch.Cancelled()) {
             folder.emplace();
             if (!folder->Path().empty()) {
-                pdfPath = JoinPath(folder->Path(), "preview.pdf");
+                pdfPath = JoinPath(folder->Path(), engine_policy::kPreviewPdfName);
                 made = m_engine.PrintToPdf(pdfPath);
             }
         }

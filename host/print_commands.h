@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "host/form_engine.h"
 #include "host/form_session.h"
 
@@ -19,11 +21,23 @@ public:
     void Print();
     void PrintPreview();
 
+    // How the engine's print dialog went on; the form comes back once it has ended.
+    void OnPrintProgress(PrintProgress progress);
+
+    // The bounds of the waits for the dialog and for a sent job; the engine's unless a
+    // test sets others.
+    static void SetPrintBoundsForTesting(std::chrono::milliseconds dialog,
+                                         std::chrono::milliseconds job);
+
 private:
     PrintFileProposal Proposal();
+    // Waits for the dialog's print to end, with the busy bar once a job was sent.
+    void AwaitPrintEnd();
 
     FormSession& m_session;
     IFormEngine& m_engine;
+    bool m_dialogClosed = false;
+    bool m_printEnded = false;
 };
 
 }  // namespace praxora

@@ -79,14 +79,6 @@ bool CTolvView::RunScript(const std::string& script) {
     return m_engine.RunScript(script);
 }
 
-ElementLookupStatus CTolvView::GetNativeBufferElement(BufferElementInfo* element) {
-    if (element == nullptr) {
-        return ElementLookupStatus::NoPlace;
-    }
-    *element = BufferElementInfo{};
-    return m_engine.LookupBufferElement(*element);
-}
-
 bool CTolvView::SetNativeBuffer(const std::string& text) {
     return m_engine.WriteBuffer(text) == BufferAccess::Done;
 }
@@ -125,27 +117,38 @@ void CTolvView::SetDocumentCompleteListener(std::function<void(const std::string
 }
 
 bool CTolvView::OnBeforeNavigate(const std::string& url) {
-    if (auto word = CommandWordOf(url)) {
-        // Cancel first. Only the form page may command the host; the command runs now
-        // when the view is idle, else after the operation that is running.
-        if (m_session.formShown) {
-            if (const Command* command = CommandForWord(*word)) {
-                PostCommand(*command);
-            }
-        }
+    // Decided from state alone, inside the engine's callback: command links are refused
+    // and run once the event loop hands them back (OnNavigationRefused); the view never
+    // leaves the form page.
+    if (CommandWordOf(url)) {
         return true;
     }
-    if (IsFormPageUrl(url)) {
-        return false;
-    }
-    // The view never leaves the form page. A record file dropped on the window arrives
-    // as a navigation to its address: it is opened as File > Open opens a chosen file.
+    return !IsFormPageUrl(url);
+}
+
+std::string CTolvView::DroppedRecordPath(const std::string& url) const {
     const std::string path = PathFromFileUrl(url);
-    if (!path.empty() && m_session.formShown &&
-        (EndsWithIgnoringCase(path, ".tolv") || EndsWithIgnoringCase(path, ".json"))) {
+    const bool record = EndsWithIgnoringCase(path, ".tolv") || EndsWithIgnoringCase(path, ".json");
+    return record ? path : std::string();
+}
+
+void CTolvView::OnNavigationRefused(const std::string& url) {
+    // Only the form page may command the host; the command runs now when the view is
+    // idle, else after the operation that is running.
+    if (!m_session.formShown) {
+        return;
+    }
+    if (auto word = CommandWordOf(url)) {
+        if (const Command* command = CommandForWord(*word)) {
+            PostCommand(*command);
+        }
+        return;
+    }
+    // A dropped record file is opened as File > Open opens a chosen file.
+    const std::string path = DroppedRecordPath(url);
+    if (!path.empty()) {
         m_queue.SubmitCommand("open:" + path, [this, path] { OpenRecordFile(path); });
     }
-    return true;
 }
 
 void CTolvView::OnDocumentComplete(const std::string& url) {

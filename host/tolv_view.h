@@ -41,9 +41,8 @@ public:
     // True when a navigation to the page was started.
     bool LoadFormPage();
 
-    // The script bridge. All four fail (false / NoDocument) while no page is loaded.
+    // The script bridge. All three fail while no page is loaded.
     bool RunScript(const std::string& script) override;
-    ElementLookupStatus GetNativeBufferElement(BufferElementInfo* element);
     bool SetNativeBuffer(const std::string& text) override;
     bool GetNativeBuffer(std::string& text) override;
 
@@ -102,9 +101,12 @@ public:
     // (the start-up benchmark's probe).
     void SetDocumentCompleteListener(std::function<void(const std::string& url)> listener);
 
+    // The engine's events (form_engine.h): all but the first arrive from the event loop.
     bool OnBeforeNavigate(const std::string& url) override;
+    void OnNavigationRefused(const std::string& url) override;
     void OnDocumentComplete(const std::string& url) override;
     void OnPageProcessEnded() override;
+    void OnPrintProgress(PrintProgress progress) override { m_printing.OnPrintProgress(progress); }
 
     const std::string& CurrentPath() const { return m_session.currentPath; }
     bool IsBusy() const { return m_queue.IsBusy(); }
@@ -115,6 +117,8 @@ private:
     // Computed once: the program's folder does not change while it runs.
     const std::string& FormPageUrl();
     bool IsFormPageUrl(const std::string& url);
+    // A record file dropped on the window arrives as a navigation to its address.
+    std::string DroppedRecordPath(const std::string& url) const;
     std::optional<std::string> m_formPageUrl;
 
     IFormEngine& m_engine;

@@ -9,7 +9,11 @@ namespace praxora {
 CTolvViewWindow::CTolvViewWindow(wxWindow* parent, IHostUi& ui, const EngineOptions& engineOptions,
                                  CTolvView::Options viewOptions)
     : wxPanel(parent, wxID_ANY) {
-    m_engine = CreateFormEngineWindow(this, engineOptions);
+    EngineOptions options = engineOptions;
+    if (options.programFolder.empty() && viewOptions.executablePath) {
+        options.programFolder = RemoveLastComponent(*viewOptions.executablePath);
+    }
+    m_engine = CreateFormEngineWindow(this, options);
     if (!m_engine) {
         return;
     }

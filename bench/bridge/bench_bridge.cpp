@@ -15,6 +15,7 @@
 #include "bench/bench_timing.h"
 #include "bench/bridge/isolated_world_buffer.h"
 #include "bench/form_page_bench.h"
+#include "host/command_link.h"
 #include "host/tolv_view.h"
 #include "host/webkitgtk/extension/utf16_to_utf8.h"
 #include "host/webkitgtk/extension/utf8_to_utf16.h"
@@ -182,12 +183,22 @@ void PrintBreakdown(praxora::CTolvView& view, const Transfer& t, const Row& ours
         ours.write - emptyWrite - hostWrite - decoding - set);
 }
 
-// Lets the benchmark's page load and tells when it has.
+// Lets the benchmark's page load and tells when it has; refuses command links and
+// times how long each waits in the event loop before it is handled.
 struct BenchPageLoad : praxora::IFormEngineEvents {
     bool loaded = false;
-    bool OnBeforeNavigate(const std::string&) override { return false; }
+    praxora::bench::Clock::time_point decided;
+    std::vector<double> queued;
+    bool OnBeforeNavigate(const std::string& url) override {
+        decided = praxora::bench::Clock::now();
+        return praxora::CommandWordOf(url).has_value();
+    }
+    void OnNavigationRefused(const std::string&) override {
+        queued.push_back(praxora::bench::Milliseconds(praxora::bench::Clock::now() - decided));
+    }
     void OnDocumentComplete(const std::string&) override { loaded = true; }
     void OnPageProcessEnded() override {}
+    void OnPrintProgress(praxora::PrintProgress) override {}
 };
 
 }  // namespace
@@ -212,6 +223,24 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the benchmark page did not load\n");
             return 1;
         }
+        // A command link goes from the engine's callback to its handler through the
+        // event loop: what that hand-over costs.
+        for (int round = 0; round < 200; ++round) {
+            const size_t before = load.queued.size();
+            session.Engine().RunScript("location.href='tolv:bench';");
+            praxora::testing::RunLoopUntil([&] { return load.queued.size() > before; }, 5s);
+        }
+        if (load.queued.size() == 200) {
+            std::printf(
+                "command link, engine callback to handler (event loop hand-over): "
+                "median %.4f ms, of %zu\n\n",
+                praxora::bench::Median(load.queued), load.queued.size());
+        } else {
+            std::fprintf(stderr, "only %zu of 200 command links were handled\n",
+                         load.queued.size());
+            status = 1;
+        }
+
         praxora::testing::FakeHostUi ui;
         praxora::CTolvView view(session.Engine(), ui);
         auto* webView = static_cast<wxWebView*>(session.EngineWindow());

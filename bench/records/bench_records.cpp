@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         Split copy;
         Split unchanged;
         for (int run = 0; run < size.runs; ++run) {
-            view.OnBeforeNavigate("tolv:changed");
+            view.OnNavigationRefused("tolv:changed");
             timing.Reset();
             auto start = Clock::now();
             ui.RunLaterTasks();

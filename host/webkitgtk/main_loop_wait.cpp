@@ -1,9 +1,12 @@
 #include "host/webkitgtk/main_loop_wait.h"
 
+#include "host/event_loop.h"
+
 #include <glib.h>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace praxora {
 
@@ -24,6 +27,23 @@ void PumpMainLoopOnce(std::chrono::milliseconds maxWait) {
     if (!woke) {
         g_source_remove(timer);
     }
+}
+
+void PumpEventLoopOnce(std::chrono::milliseconds maxWait) {
+    PumpMainLoopOnce(maxWait);
+}
+
+void PostToMainLoop(std::function<void()> task) {
+    // Default priority, as the engine's own events have: a task does not wait behind
+    // redraws and idle work.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 }  // namespace praxora

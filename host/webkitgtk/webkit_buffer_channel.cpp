@@ -59,22 +59,15 @@ BufferAnswer* Send(WebKitWebView* view, const char* name, GVariant* parameters, 
     return pending;
 }
 
-// The folder of the engine's web-process extension, beside the executable like the
-// page; empty when the executable's path has no folder part.
-std::string ExtensionFolderForExecutable(const std::string& executablePath) {
-    const std::string programFolder = RemoveLastComponent(executablePath);
-    return programFolder.empty() ? std::string() : JoinPath(programFolder, kExtensionFolder);
-}
-
 }  // namespace
 
-void LoadBufferExtension(WebKitWebContext* context) {
+void LoadBufferExtension(WebKitWebContext* context, const std::string& programFolder) {
     if (g_object_get_data(G_OBJECT(context), kConfiguredKey) != nullptr) {
         return;
     }
     g_object_set_data(G_OBJECT(context), kConfiguredKey, GINT_TO_POINTER(1));
-    const std::string folder = ExtensionFolderForExecutable(GetExecutablePath());
-    if (!folder.empty()) {
+    if (!programFolder.empty()) {
+        const std::string folder = JoinPath(programFolder, kExtensionFolder);
         webkit_web_context_set_web_extensions_directory(context, folder.c_str());
     }
 }

@@ -6,21 +6,26 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "host/engine_policy.h"
 #include "host/webkitgtk/main_loop_wait.h"
 
 namespace praxora {
 
 namespace {
 
-// The rule syntax has no alternation, so every allowed scheme lifts the block
-// with a rule of its own.
-constexpr const char kLocalOnlyRules[] = R"([
-  {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
-  {"trigger": {"url-filter": "^file:"}, "action": {"type": "ignore-previous-rules"}},
-  {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
-  {"trigger": {"url-filter": "^tolv:"}, "action": {"type": "ignore-previous-rules"}}
-])";
+// Everything is blocked, then each allowed scheme lifts the block with a rule of its
+// own: the rule syntax has no alternation.
+std::string LocalOnlyRules() {
+    std::string rules = R"([{"trigger": {"url-filter": ".*"}, "action": {"type": "block"}})";
+    for (const std::string_view scheme : engine_policy::kAllowedSchemes) {
+        rules += R"(, {"trigger": {"url-filter": "^)";
+        rules += scheme;
+        rules += R"("}, "action": {"type": "ignore-previous-rules"}})";
+    }
+    return rules + "]";
+}
 
 constexpr std::chrono::milliseconds kCompileTimeout{20000};
 
@@ -60,7 +65,8 @@ bool InstallLocalOnlyContentFilter(WebKitWebView* view) {
         return false;
     }
     WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.get());
-    GBytes* rules = g_bytes_new_static(kLocalOnlyRules, sizeof kLocalOnlyRules - 1);
+    const std::string text = LocalOnlyRules();
+    GBytes* rules = g_bytes_new(text.data(), text.size());
 
     auto* compilation = new Compilation;
     webkit_user_content_filter_store_save(

@@ -7,57 +7,50 @@
 #include <cstring>
 #include <set>
 
+#include "host/engine_policy.h"
 #include "host/webkitgtk/main_loop_wait.h"
 
 namespace praxora {
 
 namespace {
 
-GtkPageSetup* NewLetterPageSetup() {
+GtkPageSetup* NewPolicyPageSetup() {
     GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPaperSize* letter = gtk_paper_size_new(GTK_PAPER_NAME_LETTER);
-    gtk_page_setup_set_paper_size_and_default_margins(setup, letter);
-    gtk_paper_size_free(letter);
+    GtkPaperSize* paper = gtk_paper_size_new(engine_policy::kPaper.name);
+    gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
+    gtk_paper_size_free(paper);
     return setup;
 }
 
-// The dialog's choices (printer, copies, ...) of the last print, for the next dialog.
-GtkPrintSettings* g_lastDialogSettings = nullptr;
+// An operation is let go once its own signal has been handled, not during it.
+gboolean UnrefLater(gpointer object) {
+    g_object_unref(object);
+    return G_SOURCE_REMOVE;
+}
 
-// Follows one operation to its end ("finished" follows "failed" too). The flags are
-// reached only through the handlers, which go with the watch.
-class OperationWatch {
-public:
-    explicit OperationWatch(WebKitPrintOperation* operation) : m_operation(operation) {
-        m_finished = g_signal_connect(operation, "finished", G_CALLBACK(OnFinished), this);
-        m_failed = g_signal_connect(operation, "failed", G_CALLBACK(OnFailed), this);
-    }
-    ~OperationWatch() {
-        g_signal_handler_disconnect(m_operation, m_finished);
-        g_signal_handler_disconnect(m_operation, m_failed);
-    }
-    OperationWatch(const OperationWatch&) = delete;
-    OperationWatch& operator=(const OperationWatch&) = delete;
+// The answer of a print to PDF, with the operation it follows; freed when the
+// operation has ended ("finished" follows "failed" too).
+struct PdfJob {
+    PdfAnswer* answer = nullptr;
+    WebKitPrintOperation* operation = nullptr;
+    GtkPrintSettings* settings = nullptr;
+    GtkPageSetup* setup = nullptr;
+    bool failed = false;
 
-    // True when the operation ended within the bound, before any stop, without failing.
-    bool WaitForEnd(std::chrono::milliseconds bound, const bool* stop = nullptr) {
-        return PumpUntil(PumpMainLoopOnce, m_ended, bound, stop) == WaitOutcome::Finished &&
-               !m_didFail;
-    }
-
-private:
-    static void OnFinished(WebKitPrintOperation*, gpointer self) {
-        static_cast<OperationWatch*>(self)->m_ended = true;
-    }
     static void OnFailed(WebKitPrintOperation*, GError*, gpointer self) {
-        static_cast<OperationWatch*>(self)->m_didFail = true;
+        static_cast<PdfJob*>(self)->failed = true;
     }
-
-    WebKitPrintOperation* m_operation;
-    gulong m_finished = 0;
-    gulong m_failed = 0;
-    bool m_ended = false;
-    bool m_didFail = false;
+    static void OnFinished(WebKitPrintOperation*, gpointer self) {
+        auto* job = static_cast<PdfJob*>(self);
+        if (auto* answer = AnswerToFill(job->answer)) {
+            answer->printed = !job->failed;
+        }
+        g_signal_handlers_disconnect_by_data(job->operation, job);
+        g_idle_add(UnrefLater, job->operation);
+        g_object_unref(job->setup);
+        g_object_unref(job->settings);
+        delete job;
+    }
 };
 
 // The file printer is known by what it is: the virtual printer of the toolkit's file
@@ -131,21 +124,56 @@ std::string FilePrinterName() {
     return name;
 }
 
-void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& proposal,
-                            const std::function<void()>& jobSent, const bool* stop,
-                            std::chrono::milliseconds jobBound) {
+DialogPrint::~DialogPrint() {
+    Forget();
+    if (m_lastSettings != nullptr) {
+        g_object_unref(m_lastSettings);
+    }
+}
+
+void DialogPrint::Forget() {
+    if (m_job != nullptr) {
+        g_signal_handler_disconnect(m_job, m_finished);
+        g_signal_handler_disconnect(m_job, m_failed);
+        g_idle_add(UnrefLater, m_job);
+        m_job = nullptr;
+    }
+}
+
+void DialogPrint::OnFailed(WebKitPrintOperation*, GError*, gpointer self) {
+    static_cast<DialogPrint*>(self)->m_jobFailed = true;
+}
+
+void DialogPrint::OnFinished(WebKitPrintOperation*, gpointer self) {
+    auto* print = static_cast<DialogPrint*>(self);
+    const bool failed = print->m_jobFailed;
+    const Progress progress = print->m_progress;
+    print->Forget();
+    if (progress) {
+        progress(failed ? PrintProgress::Failed : PrintProgress::HandedOn);
+    }
+}
+
+void DialogPrint::Start(WebKitWebView* view, const PrintFileProposal& proposal, Progress progress) {
+    Forget();
+    m_progress = std::move(progress);
+    m_jobFailed = false;
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* owner = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
     WebKitPrintOperation* operation = webkit_print_operation_new(view);
-    GtkPageSetup* setup = NewLetterPageSetup();
+    GtkPageSetup* setup = NewPolicyPageSetup();
     webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(setup);
 
-    GtkPrintSettings* settings = g_lastDialogSettings != nullptr
-                                     ? gtk_print_settings_copy(g_lastDialogSettings)
-                                     : gtk_print_settings_new();
+    GtkPrintSettings* settings =
+        engine_policy::kRememberLastPrintSettings && m_lastSettings != nullptr
+            ? gtk_print_settings_copy(m_lastSettings)
+            : gtk_print_settings_new();
     // Printing to a file proposes the record's name in the record's folder, so one
     // packet does not overwrite another; the format stays the one last chosen.
-    const std::string name = proposal.documentName.empty() ? "output" : proposal.documentName;
+    const std::string name = proposal.documentName.empty()
+                                 ? std::string(engine_policy::kFallbackPrintFileName)
+                                 : proposal.documentName;
     const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
     const std::string extension = format != nullptr ? format : "pdf";
     const std::string uri = proposal.folder.empty()
@@ -157,51 +185,64 @@ void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& propos
     webkit_print_operation_set_print_settings(operation, settings);
     g_object_unref(settings);
 
-    // Modal; the engine prints on after it closes, so a sent job is waited for.
-    OperationWatch watch(operation);
-    if (webkit_print_operation_run_dialog(operation, owner) ==
+    // Followed from before the dialog: the engine prints on after it closes.
+    m_job = operation;
+    m_finished = g_signal_connect(operation, "finished", G_CALLBACK(OnFinished), this);
+    m_failed = g_signal_connect(operation, "failed", G_CALLBACK(OnFailed), this);
+    if (webkit_print_operation_run_dialog(operation, owner) !=
         WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-        if (g_lastDialogSettings != nullptr) {
-            g_object_unref(g_lastDialogSettings);
+        Forget();
+        if (m_progress) {
+            m_progress(PrintProgress::Cancelled);
         }
-        g_lastDialogSettings =
-            gtk_print_settings_copy(webkit_print_operation_get_print_settings(operation));
-        if (jobSent) {
-            jobSent();
-        }
-        watch.WaitForEnd(jobBound, stop);
+        return;
     }
-    g_object_unref(setup);
-    g_object_unref(operation);
+    if (m_lastSettings != nullptr) {
+        g_object_unref(m_lastSettings);
+    }
+    m_lastSettings = gtk_print_settings_copy(webkit_print_operation_get_print_settings(operation));
+    if (m_progress) {
+        m_progress(PrintProgress::JobSent);
+    }
+}
+
+PdfAnswer* StartWebViewPrintToPdf(WebKitWebView* view, const std::string& path) {
+    auto* answer = new PdfAnswer;
+    const std::string uri = FileUri(path);
+    const std::string printer = FilePrinterName();
+    auto* job = new PdfJob;
+    job->answer = answer;
+    job->settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(job->settings, printer.c_str());
+    gtk_print_settings_set(job->settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(job->settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+    job->setup = NewPolicyPageSetup();
+    job->operation = webkit_print_operation_new(view);
+    webkit_print_operation_set_print_settings(job->operation, job->settings);
+    webkit_print_operation_set_page_setup(job->operation, job->setup);
+    if (uri.empty() || printer.empty()) {
+        // Answered from the event loop, as an engine's failure would be.
+        job->failed = true;
+        g_idle_add(
+            [](gpointer data) -> gboolean {
+                PdfJob::OnFinished(nullptr, data);
+                return G_SOURCE_REMOVE;
+            },
+            job);
+        return answer;
+    }
+    KeepOutOfRecentDocuments(uri);
+    g_signal_connect(job->operation, "failed", G_CALLBACK(PdfJob::OnFailed), job);
+    g_signal_connect(job->operation, "finished", G_CALLBACK(PdfJob::OnFinished), job);
+    webkit_print_operation_print(job->operation);
+    return answer;
 }
 
 bool PrintWebViewToPdf(WebKitWebView* view, const std::string& path,
                        std::chrono::milliseconds bound, const bool* stop) {
-    const std::string uri = FileUri(path);
-    const std::string printer = FilePrinterName();
-    if (uri.empty() || printer.empty()) {
-        return false;
-    }
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, printer.c_str());
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
-    GtkPageSetup* setup = NewLetterPageSetup();
-
-    WebKitPrintOperation* operation = webkit_print_operation_new(view);
-    webkit_print_operation_set_print_settings(operation, settings);
-    webkit_print_operation_set_page_setup(operation, setup);
-    KeepOutOfRecentDocuments(uri);
-    bool printed = false;
-    {
-        OperationWatch watch(operation);
-        webkit_print_operation_print(operation);
-        printed = watch.WaitForEnd(bound, stop);
-    }
-    g_object_unref(operation);
-    g_object_unref(setup);
-    g_object_unref(settings);
-    return printed;
+    const auto printed =
+        AwaitAnswer(StartWebViewPrintToPdf(view, path), PumpMainLoopOnce, bound, stop);
+    return printed.answer && printed.answer->printed;
 }
 
 }  // namespace praxora

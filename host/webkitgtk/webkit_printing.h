@@ -7,25 +7,47 @@
 #include <string>
 
 #include "host/engine_backend.h"
-
 #include "host/form_engine.h"
 
 namespace praxora {
 
-// The engine's print dialog, owned by the web view's top-level window; the document
-// starts on Letter paper, as the form is laid out for it. Returns once the dialog was
-// cancelled, or once the job it sent has been handed to the printer (or a bound passed,
-// or *stop came true), so the caller may change the page afterwards. jobSent, when
-// given, is told when the dialog has sent a job.
-void PrintWebViewWithDialog(WebKitWebView* view, const PrintFileProposal& proposal,
-                            const std::function<void()>& jobSent = {}, const bool* stop = nullptr,
-                            std::chrono::milliseconds jobBound = engine_bounds::kPrintJob);
+// A print through the engine's dialog, owned by the web view's top-level window, on the
+// paper of engine_policy; the dialog starts with the last print's choices. Start
+// returns once the modal dialog closed; progress is told JobSent, then HandedOn or
+// Failed once the engine is done with the job, or Cancelled.
+class DialogPrint {
+public:
+    using Progress = std::function<void(PrintProgress)>;
 
-// The displayed document printed to a PDF file without any dialog, Letter paper, print
-// styles applied, on the toolkit's file printer whatever the desktop's language. True
-// once the file is complete; false when printing failed or did not finish within the
-// bound, or when *stop (if given) came true first. The file is kept out of the
-// desktop's recent documents.
+    DialogPrint() = default;
+    ~DialogPrint();
+    DialogPrint(const DialogPrint&) = delete;
+    DialogPrint& operator=(const DialogPrint&) = delete;
+
+    void Start(WebKitWebView* view, const PrintFileProposal& proposal, Progress progress);
+
+private:
+    // Stops following a job still being printed; its end is not told.
+    void Forget();
+    static void OnFinished(WebKitPrintOperation*, gpointer self);
+    static void OnFailed(WebKitPrintOperation*, GError*, gpointer self);
+
+    WebKitPrintOperation* m_job = nullptr;
+    gulong m_finished = 0;
+    gulong m_failed = 0;
+    bool m_jobFailed = false;
+    Progress m_progress;
+    GtkPrintSettings* m_lastSettings = nullptr;
+};
+
+// The displayed document printed to a PDF file without any dialog, on the paper of
+// engine_policy, print styles applied, on the toolkit's file printer whatever the
+// desktop's language. The answer is filled when the engine is done; printed is false
+// when printing failed. The file is kept out of the desktop's recent documents.
+PdfAnswer* StartWebViewPrintToPdf(WebKitWebView* view, const std::string& path);
+
+// The same, waited for: true once the file is complete; false when printing failed or
+// did not finish within the bound, or when *stop (if given) came true first.
 bool PrintWebViewToPdf(WebKitWebView* view, const std::string& path,
                        std::chrono::milliseconds bound = engine_bounds::kPrintToPdf,
                        const bool* stop = nullptr);

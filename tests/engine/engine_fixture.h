@@ -21,8 +21,11 @@ class RecordingEvents : public IFormEngineEvents {
 public:
     std::vector<std::string> navigations;
     std::vector<std::string> commandLinks;
+    // Command links as the event loop hands them back after the refusal.
+    std::vector<std::string> refused;
     int completed = 0;
     int processEnded = 0;
+    std::vector<PrintProgress> printProgress;
 
     bool OnBeforeNavigate(const std::string& url) override {
         navigations.push_back(url);
@@ -32,8 +35,10 @@ public:
         }
         return false;
     }
+    void OnNavigationRefused(const std::string& url) override { refused.push_back(url); }
     void OnDocumentComplete(const std::string&) override { ++completed; }
     void OnPageProcessEnded() override { ++processEnded; }
+    void OnPrintProgress(PrintProgress progress) override { printProgress.push_back(progress); }
 };
 
 inline std::string FixturePageUrl(const std::string& name) {

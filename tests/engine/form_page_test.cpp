@@ -46,8 +46,7 @@ TEST_F(ViewWindowTest, FormPageFromTheBuildTreeLoadsAndCompletes) {
     Open(std::string(PRAXORA_BIN_DIR) + "/praxora");
     // Before the page is asked for there is no document: the bridge fails at once.
     EXPECT_FALSE(m_window->View().RunScript("newRecord();"));
-    BufferElementInfo element;
-    EXPECT_EQ(m_window->View().GetNativeBufferElement(&element), ElementLookupStatus::NoDocument);
+    EXPECT_EQ(m_window->Engine().WriteBuffer("x"), BufferAccess::NoDocument);
 
     m_window->View().OnInitialUpdate();
     ASSERT_TRUE(RunLoopUntil([&] { return !m_completedUrls.empty(); }, 15s));
@@ -56,8 +55,7 @@ TEST_F(ViewWindowTest, FormPageFromTheBuildTreeLoadsAndCompletes) {
     ASSERT_GE(m_completedUrls[0].size(), tail.size());
     EXPECT_EQ(m_completedUrls[0].substr(m_completedUrls[0].size() - tail.size()), tail);
     // The page meets the contract: its buffer is a textarea and its functions run.
-    EXPECT_EQ(m_window->View().GetNativeBufferElement(&element), ElementLookupStatus::Found);
-    EXPECT_TRUE(element.isTextArea);
+    EXPECT_EQ(m_window->Engine().WriteBuffer("x"), BufferAccess::Done);
     EXPECT_TRUE(m_window->View().RunScript("newRecord();"));
 }
 

@@ -66,7 +66,7 @@ WebKitWebView* NativeView(CFormEngineWindow& engine) {
 TEST(EngineSettingsTest, InspectorIsOffUnlessAskedForAndTheEngineIsSandboxed) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "settings");
     for (const bool developerTools : {false, true}) {
-        auto engine = CreateFormEngineWindow(frame, EngineOptions{developerTools});
+        auto engine = CreateFormEngineWindow(frame, EngineOptions{developerTools, {}});
         ASSERT_NE(engine, nullptr);
         WebKitWebView* view = NativeView(*engine);
         EXPECT_EQ(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view)),

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "host/engine_scripts.h"
+#include "host/form_engine_core.h"
 #include "host/tolv_view.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/fake_host_ui.h"
@@ -128,8 +128,7 @@ TEST_F(ScriptBridgeTest, BufferKeepsItsValueAfterAScriptThatFailedToWriteIt) {
 
 struct ElementCase {
     const char* page;
-    ElementLookupStatus status;
-    bool isTextArea;
+    BufferAccess status;  // what the engine tells of a write
     bool accessible;
 };
 
@@ -143,9 +142,7 @@ class BufferElementTest : public ScriptBridgeTest,
 TEST_P(BufferElementTest, OnlyATextareaServesAsTheBuffer) {
     const ElementCase& c = GetParam();
     LoadWithView(c.page);
-    BufferElementInfo element;
-    EXPECT_EQ(m_view->GetNativeBufferElement(&element), c.status);
-    EXPECT_EQ(element.isTextArea, c.isTextArea);
+    EXPECT_EQ(Engine().WriteBuffer("probe"), c.status);
     EXPECT_EQ(m_view->SetNativeBuffer("written"), c.accessible);
     std::string text = "held before";
     EXPECT_EQ(m_view->GetNativeBuffer(text), c.accessible);
@@ -154,22 +151,22 @@ TEST_P(BufferElementTest, OnlyATextareaServesAsTheBuffer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, BufferElementTest,
-    ::testing::Values(ElementCase{"buffer.html", ElementLookupStatus::Found, true, true},
-                      ElementCase{"no_buffer.html", ElementLookupStatus::NotFound, false, false},
-                      ElementCase{"div_buffer.html", ElementLookupStatus::Found, false, false},
+    ::testing::Values(ElementCase{"buffer.html", BufferAccess::Done, true},
+                      ElementCase{"no_buffer.html", BufferAccess::NoElement, false},
+                      ElementCase{"div_buffer.html", BufferAccess::NotTextArea, false},
                       // Redefines document.getElementById and the textarea's value property
                       // in its own world; the host's access does not see that.
-                      ElementCase{"hostile.html", ElementLookupStatus::Found, true, true}));
+                      ElementCase{"hostile.html", BufferAccess::Done, true}));
 
 TEST_F(ScriptBridgeTest, PageThatNeverAnswersFailsTheCallAndTheHostGoesOn) {
     LoadWithView("buffer.html");
-    CEngineScripts::SetTimeoutForTesting(500ms);
+    CFormEngine::SetTimeoutForTesting(500ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_view->RunScript("var t=Date.now();while(Date.now()-t<3000){}"));
     const auto waited = std::chrono::steady_clock::now() - start;
     // The extension's messages wait for the same busy page: the write is given up too.
     EXPECT_FALSE(m_view->SetNativeBuffer("during the stall"));
-    CEngineScripts::SetTimeoutForTesting(30000ms);
+    CFormEngine::SetTimeoutForTesting(30000ms);
     EXPECT_LT(waited, 2500ms);
     // Once the page is free again, the bridge works as before.
     EXPECT_TRUE(m_view->SetNativeBuffer("after the stall"));

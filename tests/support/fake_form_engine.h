@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,13 @@ public:
     bool pdfPrintFails = false;
     // The print dialog's answer: a job was sent (else the dialog was cancelled).
     bool dialogSendsJob = true;
+    // How a sent job ends; none: its end never comes.
+    std::optional<PrintProgress> jobEnd = PrintProgress::HandedOn;
     // Runs while the engine prints, as its nested main loop would run other events.
     std::function<void()> whilePrinting;
+    // The print's events still to come, delivered by WaitUntil as the event loop would.
+    std::deque<PrintProgress> printEvents;
+    int waits = 0;
     // The caller's stop, as the engine's waits see it.
     const bool* waitStop = nullptr;
     // Scripts the page takes too long for: their wait times out.
@@ -44,6 +51,16 @@ public:
     IFormEngineEvents* sink = nullptr;
 
     void SetEventSink(IFormEngineEvents* eventSink) override { sink = eventSink; }
+
+    // A navigation as CFormEngine hands it on: decided at once, and when refused, told
+    // again from the event loop. True when it was refused.
+    bool DeliverNavigation(const std::string& url) {
+        if (sink == nullptr || !sink->OnBeforeNavigate(url)) {
+            return false;
+        }
+        sink->OnNavigationRefused(url);
+        return true;
+    }
     void Navigate(const std::string& url) override { navigations.push_back(url); }
 
     bool RunScript(const std::string& script) override {
@@ -78,17 +95,6 @@ public:
         return true;
     }
 
-    ElementLookupStatus LookupBufferElement(BufferElementInfo& element) override {
-        if (!hasDocument) {
-            return ElementLookupStatus::NoDocument;
-        }
-        if (!hasBufferElement) {
-            return ElementLookupStatus::NotFound;
-        }
-        element.isTextArea = bufferIsTextArea;
-        return ElementLookupStatus::Found;
-    }
-
     BufferAccess WriteBuffer(const std::string& text) override {
         const BufferAccess access = bufferWriteFails ? BufferAccess::Failed : Access();
         if (access == BufferAccess::Done) {
@@ -109,16 +115,45 @@ public:
     void SetWaitStop(const bool* stop) override { waitStop = stop; }
     WaitOutcome LastWaitOutcome() const override { return lastOutcome; }
 
-    void PrintWithDialog(const PrintFileProposal& proposal,
-                         const std::function<void()>& jobSent) override {
+    void PrintWithDialog(const PrintFileProposal& proposal) override {
         calls.push_back("print");
         printProposals.push_back(proposal);
-        if (dialogSendsJob && jobSent) {
-            jobSent();
+        printEvents.clear();
+        if (!dialogSendsJob) {
+            printEvents.push_back(PrintProgress::Cancelled);
+            return;
         }
-        if (whilePrinting) {
-            whilePrinting();
+        printEvents.push_back(PrintProgress::JobSent);
+        if (jobEnd) {
+            printEvents.push_back(*jobEnd);
         }
+    }
+
+    // One event per round, as the event loop brings them; a job's end comes after
+    // whatever happens while the engine prints.
+    WaitOutcome WaitUntil(const bool& done, std::chrono::milliseconds) override {
+        ++waits;
+        while (!done) {
+            if (Stopped()) {
+                return WaitOutcome::Stopped;
+            }
+            if (printEvents.empty()) {
+                return WaitOutcome::TimedOut;
+            }
+            const PrintProgress next = printEvents.front();
+            if (next != PrintProgress::JobSent && next != PrintProgress::Cancelled &&
+                whilePrinting) {
+                whilePrinting();
+                if (Stopped()) {
+                    return WaitOutcome::Stopped;
+                }
+            }
+            printEvents.pop_front();
+            if (sink != nullptr) {
+                sink->OnPrintProgress(next);
+            }
+        }
+        return WaitOutcome::Finished;
     }
 
     bool PrintToPdf(const std::string& path) override {

@@ -78,14 +78,14 @@ class CommandLinkDispatchTest : public CommandsTest,
                                 public ::testing::WithParamInterface<LinkForm> {};
 
 TEST_P(CommandLinkDispatchTest, RunsTheNamedOperationOrNothing) {
-    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate(GetParam().url));
+    EXPECT_TRUE(m_engine.DeliverNavigation(GetParam().url));
     EXPECT_EQ(Effect(), GetParam().word);
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, CommandLinkDispatchTest, ::testing::ValuesIn(LinkForms()));
 
 TEST_F(CommandsTest, TheFormPageItselfLoadsAndRunsNothing) {
-    EXPECT_FALSE(m_engine.sink->OnBeforeNavigate(kFormPageUrl));
+    EXPECT_FALSE(m_engine.DeliverNavigation(kFormPageUrl));
     EXPECT_EQ(Effect(), "");
 }
 

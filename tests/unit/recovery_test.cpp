@@ -39,7 +39,7 @@ protected:
     // The user types: the page reports it, and the copy's time comes.
     void Type(const std::string& record) {
         m_pageRecord = record;
-        EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:changed"));
+        EXPECT_TRUE(m_engine.DeliverNavigation("tolv:changed"));
         m_ui.RunLaterTasks();
     }
 
@@ -76,8 +76,8 @@ TEST_F(RecoveryTest, ACopyIsWrittenAfterAChangeAndNotWithoutOne) {
 
     // Reports that come while a copy is due ask for one timer, and an unchanged form is
     // never collected again.
-    m_engine.sink->OnBeforeNavigate("tolv:changed");
-    m_engine.sink->OnBeforeNavigate("tolv:changed");
+    m_engine.DeliverNavigation("tolv:changed");
+    m_engine.DeliverNavigation("tolv:changed");
     EXPECT_EQ(m_ui.laterTasks.size(), 1u);
     m_ui.RunLaterTasks();
     const int collects = Count(kCollectRecord);
@@ -105,7 +105,7 @@ TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
     ASSERT_TRUE(m_view.OpenRecordFile(patient.string()));
     // Typed, then New before the copy's time came: the copy is brought up to date first.
     m_pageRecord = "{\"typed after open\":1}";
-    m_engine.sink->OnBeforeNavigate("tolv:changed");
+    m_engine.DeliverNavigation("tolv:changed");
     m_view.PostCommand(*CommandForWord("new"));
     EXPECT_EQ(m_view.CurrentPath(), "");
     const std::string offered = OfferedText();
@@ -113,7 +113,7 @@ TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
     EXPECT_NE(offered.find("typed after open"), std::string::npos) << offered;
 
     m_engine.calls.clear();
-    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:recovery-restore"));
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:recovery-restore"));
     ASSERT_NE(
         std::find(m_engine.calls.begin(), m_engine.calls.end(), "write:{\"typed after open\":1}"),
         m_engine.calls.end());
@@ -134,7 +134,7 @@ TEST_F(RecoveryTest, DiscardDeletesTheOfferedCopy) {
     Type("{\"typed\":1}");
     m_view.PostCommand(*CommandForWord("new"));
     ASSERT_FALSE(OfferedText().empty());
-    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:recovery-discard"));
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:recovery-discard"));
     EXPECT_TRUE(Copies().empty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(RecoveryTest, ACrashOffersTheLastCopyOnceTheFormIsBack) {
 TEST_F(RecoveryTest, CloseBringsTheCopyUpToDate) {
     Type("{\"first\":1}");
     m_pageRecord = "{\"typed just before closing\":1}";
-    m_engine.sink->OnBeforeNavigate("tolv:changed");  // its timer has not fired yet
+    m_engine.DeliverNavigation("tolv:changed");  // its timer has not fired yet
     bool destroyed = false;
     m_view.RequestClose([&] { destroyed = true; });
     EXPECT_TRUE(destroyed);

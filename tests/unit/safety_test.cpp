@@ -178,7 +178,7 @@ TEST_P(NavigationTest, OnlyTheFormPageLoadsAndADroppedRecordOpens) {
             url.replace(at, mark.size(), value);
         }
     }
-    EXPECT_EQ(m_engine.sink->OnBeforeNavigate(url), c.cancelled);
+    EXPECT_EQ(m_engine.DeliverNavigation(url), c.cancelled);
     EXPECT_EQ(Count(kLoadRecord), c.opens ? 1 : 0);
     EXPECT_EQ(!m_view.CurrentPath().empty(), c.opens);
     EXPECT_TRUE(m_ui.fileRequests.empty());
@@ -199,12 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SafetyTest, CommandLinksCountOnlyWhileTheFormPageIsShown) {
     m_view.OnPageProcessEnded();  // the page is gone until it has loaded again
-    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:fake"));
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:fake"));
     m_engine.sink->OnDocumentComplete(std::string(kExamplePageFolderUrl) + "other.html");
-    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:fake"));
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:fake"));
     EXPECT_EQ(Count("fillTestData();"), 0);
     m_engine.sink->OnDocumentComplete(kFormPageUrl);
-    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:fake"));
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:fake"));
     EXPECT_EQ(Count("fillTestData();"), 1);
 }
 

@@ -140,15 +140,17 @@ TEST_F(ViewTest, GetNativeBufferEmptiesTheTextWhenItFails) {
     EXPECT_EQ(text, "kept in the page");
 }
 
-TEST_F(ViewTest, ElementLookupKeepsItsDistinctions) {
-    BufferElementInfo element;
-    EXPECT_EQ(m_view.GetNativeBufferElement(nullptr), ElementLookupStatus::NoPlace);
-    EXPECT_EQ(m_view.GetNativeBufferElement(&element), ElementLookupStatus::Found);
-    EXPECT_TRUE(element.isTextArea);
+TEST_F(ViewTest, TheBridgeFailsWithoutItsElementOrDocument) {
+    std::string text;
+    EXPECT_TRUE(m_view.SetNativeBuffer("x"));
+    EXPECT_TRUE(m_view.GetNativeBuffer(text));
+    EXPECT_EQ(text, "x");
+    m_engine.bufferIsTextArea = false;
+    EXPECT_FALSE(m_view.SetNativeBuffer("y"));
     m_engine.hasBufferElement = false;
-    EXPECT_EQ(m_view.GetNativeBufferElement(&element), ElementLookupStatus::NotFound);
+    EXPECT_FALSE(m_view.GetNativeBuffer(text));
+    EXPECT_EQ(text, "") << "a failed read gives an empty text";
     m_engine.hasDocument = false;
-    EXPECT_EQ(m_view.GetNativeBufferElement(&element), ElementLookupStatus::NoDocument);
     EXPECT_FALSE(m_view.SetNativeBuffer("x"));
     EXPECT_FALSE(m_view.RunScript("newRecord();"));
 }
@@ -156,7 +158,7 @@ TEST_F(ViewTest, ElementLookupKeepsItsDistinctions) {
 class CommandLinkTest : public ViewTest, public ::testing::WithParamInterface<testing::LinkForm> {};
 
 TEST_P(CommandLinkTest, CancelsCommandLinksAndRunsOnlyExactWords) {
-    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate(GetParam().url));
+    EXPECT_TRUE(m_engine.DeliverNavigation(GetParam().url));
     const bool ran = !m_engine.scripts.empty() && m_engine.scripts[0] == "fillTestData();";
     EXPECT_EQ(ran, std::string(GetParam().word) == "fake");
     EXPECT_LE(m_engine.scripts.size(), 1u);
@@ -169,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Links, CommandLinkTest,
 
 TEST_F(ViewTest, TheFormPageItselfIsNoCommandLink) {
     EXPECT_FALSE(
-        m_engine.sink->OnBeforeNavigate(std::string(testing::kExamplePageFolderUrl) + "tolv.html"));
+        m_engine.DeliverNavigation(std::string(testing::kExamplePageFolderUrl) + "tolv.html"));
     EXPECT_TRUE(m_engine.scripts.empty());
 }
 
@@ -179,7 +181,7 @@ TEST_F(ViewTest, CommandLinkDuringAnOperationRunsAfterIt) {
     m_engine.whileScriptRuns = [&](const std::string&) {
         if (!delivered) {
             delivered = true;
-            EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:fake"));
+            EXPECT_TRUE(m_engine.DeliverNavigation("tolv:fake"));
             EXPECT_EQ(m_engine.scripts.size(), 1u) << "the command ran inside the operation";
         }
     };
@@ -192,7 +194,7 @@ TEST_F(ViewTest, CommandLinkDuringAnOperationRunsAfterIt) {
 }
 
 TEST_F(ViewTest, ExitLinkAsksTheWindowToCloseAfterwards) {
-    EXPECT_TRUE(m_engine.sink->OnBeforeNavigate("tolv:EXIT"));
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:EXIT"));
     EXPECT_EQ(m_ui.closeRequests, 1);
     EXPECT_TRUE(m_engine.scripts.empty());
 }
