@@ -294,6 +294,55 @@ test('dates typed by real key presses, one Tab stop each', async (win) => {
     ['1988-03-14', '1988-03-14', '']);
 });
 
+test('a date is read back in words, a day-first reading is named, and t or . is today', async (win) => {
+  const doc = win.document;
+  const input = doc.querySelector('[name="applicant.dateOfBirth"]');
+  const words = () => doc.getElementById('words-' + input.name).textContent;
+  const now = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  const today = pad(now.getMonth() + 1) + '/' + pad(now.getDate()) + '/' + now.getFullYear();
+  const todayWords = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'][now.getMonth()]
+    + ' ' + now.getDate() + ', ' + now.getFullYear();
+  const swapped = 'Mar 4, 1988. Written day first it would be Apr 3, 1988: then type 04/03/1988.';
+  const cases = [
+    // [typed, shown after leaving, words after leaving]
+    ['03.04.1988', '03/04/1988', swapped],
+    ['3-4-88', '03/04/1988', swapped],
+    ['03/04/1988', '03/04/1988', 'Mar 4, 1988'],
+    ['03041988', '03/04/1988', 'Mar 4, 1988'],
+    ['1988-03-04', '03/04/1988', 'Mar 4, 1988'],
+    ['04.04.1988', '04/04/1988', 'Apr 4, 1988'],
+    ['03.14.1988', '03/14/1988', 'Mar 14, 1988'],
+    ['14.03.1988', '14.03.1988', ''],
+    ['t', today, todayWords],
+    ['T', today, todayWords],
+    ['.', today, todayWords],
+    ['03/0t', '03/0t', ''],
+    ['', '', ''],
+  ];
+  for (const [typed, shown, said] of cases) {
+    input.focus();
+    input.value = typed;
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
+    input.blur();
+    eq([input.value, words()], [shown, said], JSON.stringify(typed));
+  }
+  input.value = '03.04.1988';
+  input.dispatchEvent(new win.Event('input', { bubbles: true }));
+  input.blur();
+  input.focus();
+  input.blur();
+  eq(words(), swapped, 'the other reading stays in view when the field is passed through again');
+  ok(input.getAttribute('aria-describedby').split(' ').includes('words-' + input.name), 'the words describe the field');
+  win.loadRecord(recordText({ 'applicant.dateOfBirth': '1990-04-15' }));
+  eq(words(), 'Apr 15, 1990', 'a loaded date is read back too');
+  const referral = doc.querySelector('[name="referral.date"]');
+  referral.focus();
+  await pressKeys('t\t');
+  eq([referral.value, fieldsOf(win)['referral.date']], [today, today.slice(6) + '-' + today.slice(0, 2) + '-' + today.slice(3, 5)],
+    'typed as a real key');
+});
+
 test('a date is one text field with its format shown while empty', (win) => {
   const doc = win.document;
   eq(doc.querySelectorAll('input[type="date"]').length, 0, 'no calendar controls');
