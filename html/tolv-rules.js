@@ -90,6 +90,14 @@ const DOSE_RULES = {
   mmr: { minAge: '12m', minAgeText: '12 months', source: TI_DOSE_AGES },
 };
 
+// The current official form still has a COVID-19 row; until it is updated civil surgeons
+// write N/A in it, and the packet prints it that way.
+const COVID_ROW = {
+  name: 'COVID-19', printed: 'N/A',
+  source: 'USCIS notice: the COVID-19 vaccination requirement ended 2025-01-22; until the form is updated, '
+    + 'civil surgeons cross the row out or write N/A',
+};
+
 const HINT_RULES = [
   // Tests due for the age.
   {
@@ -489,8 +497,8 @@ const HINT_RULES = [
     id: 'consistency.polioType', kind: 'consistency', section: 'vaccination', source: MMWR_POLIO,
     check: (c) => {
       const names = c.doseProblems('type');
-      return names.length ? 'Polio: IPV counts, and OPV given before 04/01/2016 outside a campaign; not counted: '
-        + names.join(', ') + '.' : null;
+      return names.length ? 'Not counted: ' + names.join(', ') + '. Polio doses count as IPV, or as OPV given before '
+        + '04/01/2016 outside a campaign.' : null;
     },
   },
   {
@@ -565,5 +573,5 @@ const HINT_RULES = [
     fields: ['findings.tb.igraType'] },
 ];
 
-return { HINT_RULES, OBJECTION_NOTE, DOSE_RULES };
+return { HINT_RULES, OBJECTION_NOTE, DOSE_RULES, COVID_ROW };
 })();

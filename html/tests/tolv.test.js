@@ -1204,6 +1204,29 @@ test('the vaccination record prints whole on one sheet wherever it falls', (win)
   }
 });
 
+test('the packet prints an objection apart from the blanket waivers, and the COVID-19 row as N/A', (win) => {
+  const doc = win.document;
+  win.fillTestData();
+  setFields(win, { 'vaccination.mmr.waiver': 'beliefs', 'vaccination.hib.waiver': 'contraindication' });
+  const count = win.preparePrintPacket();
+  checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', 'A-000-000-000');
+  const head = Array.from(doc.querySelectorAll('#printPacket .vhead .vcell'), (cell) => cell.textContent);
+  const waiver = head.indexOf('Blanket waiver or evidence');
+  const objection = head.indexOf('Religious or moral objection');
+  ok(waiver > 0 && objection > 0, head.join(' | '));
+  const row = (name) => Array.from(doc.querySelectorAll('#printPacket .vrow'))
+    .find((r) => r.firstElementChild.textContent === name);
+  const cells = (name) => Array.from(row(name).children, (cell) => cell.textContent);
+  eq([cells('Measles, mumps, rubella (MMR)')[waiver], cells('Measles, mumps, rubella (MMR)')[objection]],
+    ['', 'Yes; individual waiver to be requested'], 'an objection in its own column');
+  eq([cells('Haemophilus influenzae type b (Hib)')[waiver], cells('Haemophilus influenzae type b (Hib)')[objection]],
+    ['Contraindication', ''], 'a blanket waiver in its column');
+  eq(cells('COVID-19'), ['COVID-19', 'N/A']);
+  const across = row('COVID-19').lastElementChild.getBoundingClientRect();
+  const table = doc.querySelector('#printPacket .vhead').getBoundingClientRect();
+  ok(Math.abs(across.right - table.right) < 1.5, 'N/A runs across the row');
+});
+
 test('whatever falls at a page end, section titles are neither lost nor doubled', (win) => {
   win.fillTestData();
   const legends = Array.from(win.document.querySelectorAll('#form > fieldset.section > legend'), (l) => l.textContent.trim());
