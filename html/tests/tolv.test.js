@@ -943,14 +943,15 @@ test('chest X-ray findings: the list without referral holds only the four the in
 
 test('the hints of the test patient take a few milliseconds', (win) => {
   win.fillTestData();
+  // Batches of runs, as one engine's clock ticks in whole milliseconds.
   const times = [];
-  for (let run = 0; run < 21; run++) {
+  for (let batch = 0; batch < 11; batch++) {
     const started = win.performance.now();
-    TolvHints.evaluateHints();
-    times.push(win.performance.now() - started);
+    for (let run = 0; run < 20; run++) TolvHints.renderHints();
+    times.push((win.performance.now() - started) / 20);
   }
-  const median = times.sort((a, b) => a - b)[10];
-  note('hints of the test data, median of 21 runs: ' + median.toFixed(2) + ' ms');
+  const median = times.sort((a, b) => a - b)[5];
+  note('renderHints of the test data, median of 11 batches of 20 runs: ' + median.toFixed(2) + ' ms a run');
   ok(median < 5, 'took ' + median.toFixed(2) + ' ms');
 });
 
