@@ -9,6 +9,7 @@
 //   id       stable name (tests and the page refer to rules by it)
 //   kind     'test'        a test due for the applicant's age on the examination date
 //            'vaccine'     a vaccine that applies for the age on the examination date
+//            'rows'        vaccine rows that do not apply and still have no entry
 //            'consistency' two parts of the form disagree
 //            'required'    fields that must be filled in
 //   section  the form section whose hint box shows the hint
@@ -22,10 +23,14 @@
 //   done(v)  for tests: true when the form already records it (v reads a field)
 //   also(c)  for tests and vaccines: extra condition on the context (born after, season...)
 //   otherwise  for vaccines with also: why the vaccine does not apply when only also fails
+//   otherwiseWaiver  for vaccines with also: the blanket waiver for that case (else "Not age
+//            appropriate")
+//   waiver   for rows rules: the blanket waiver whose rows the rule names
 //   check(c) for consistency rules: a message when the rule fires, else null
 //   fields   for required rules: the field names that must not be empty
 //   when(c)  for required rules: the fields are required only while this holds
-//   text     the advisory message, or a function of the context that gives it
+//   text     the advisory message, or a function of the context (of the row names, for rows
+//            rules) that gives it
 //
 // Sources (CDC = Centers for Disease Control and Prevention, TI = Technical Instructions for
 // Civil Surgeons; ACIP = the Advisory Committee on Immunization Practices). Checked 2026-12.
