@@ -139,7 +139,6 @@ function hintContext() {
     },
     labDosesNotAccepted: () => VACCINES.filter((v) => !v.labEvidence && doses(v.key).some((d) => d.source === 'lab'))
       .map((v) => v.name),
-    // Dated doses of a vaccine that records types, whose type does not count.
     doseProblem,
     // The doses of every vaccine that do not count for this kind of reason, named for a hint.
     doseProblems: (kind) => VACCINES.flatMap((v) => doses(v.key).map((d, i) => {
