@@ -1,8 +1,9 @@
 'use strict';
 
 // Dates are typed the way clinicians write them: 03141988, 031488, 3/14/88 or 03/14/1988 (also
-// with dashes, dots or spaces, and as 1988-03-14). A date field is one text field and one Tab
-// stop; the record stores the date as YYYY-MM-DD, or nothing while it is not a whole date.
+// with dashes, dots or spaces, and as 1988-03-14); t or . alone is today. A date field is one
+// text field and one Tab stop, with the date read back in words beside it; the record stores
+// the date as YYYY-MM-DD, or nothing while it is not a whole date.
 
 const TolvDates = (() => {
 
@@ -81,6 +82,30 @@ function displayDate(iso) {
   return isIsoDate(iso) ? iso.slice(5, 7) + '/' + iso.slice(8, 10) + '/' + iso.slice(0, 4) : iso;
 }
 
+// English month names whatever the desktop's language, as the rest of the form is English.
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+function dateInWords(iso) {
+  return isIsoDate(iso) ? MONTHS[+iso.slice(5, 7) - 1] + ' ' + +iso.slice(8, 10) + ', ' + iso.slice(0, 4) : '';
+}
+
+function todayIso(now = new Date()) {
+  return isoOf(now.getFullYear(), now.getMonth() + 1, now.getDate());
+}
+
+// What the words beside a date field say for this text: the date it stands for, and where a
+// card may have put the day first (dots or dashes, day and month both 12 or less) the other
+// reading too.
+function dateWords(text) {
+  const iso = parseTypedDate(text);
+  if (!iso) return '';
+  const m = /^(\d{1,2})([.-])(\d{1,2})\2(\d{2}|\d{4})$/.exec(String(text).trim());
+  if (!m || +m[1] > 12 || +m[3] > 12 || +m[1] === +m[3]) return dateInWords(iso);
+  const dayFirst = iso.slice(0, 4) + '-' + iso.slice(8, 10) + '-' + iso.slice(5, 7);
+  return dateInWords(iso) + '. Written day first it would be ' + dateInWords(dayFirst) + ': then type '
+    + displayDate(dayFirst) + '.';
+}
+
 // Makes a text input a date field: the hint of the format while empty and a place to say what
 // is wrong with it, which its input points to.
 function makeDateInput(input) {
@@ -93,8 +118,17 @@ function makeDateInput(input) {
   problem.className = 'date-problem';
   problem.id = 'problem-' + input.name;
   problem.setAttribute('aria-live', 'polite');
-  input.setAttribute('aria-describedby', problem.id);
+  const words = document.createElement('span');
+  words.className = 'date-words';
+  words.id = 'words-' + input.name;
+  input.setAttribute('aria-describedby', problem.id + ' ' + words.id);
+  input.insertAdjacentElement('afterend', words);
   input.insertAdjacentElement('afterend', problem);
+}
+
+function showDateWords(input, text) {
+  const words = document.getElementById('words-' + input.name);
+  if (words && words.textContent !== text) words.textContent = text;
 }
 
 function showDateProblem(input, message) {
@@ -106,13 +140,18 @@ function showDateProblem(input, message) {
 
 // While typing: an impossible date is named at once, a date still being typed is left alone.
 function dateTyped(input) {
+  if (/^[tT.]$/.test(input.value.trim())) input.value = displayDate(todayIso());
   showDateProblem(input, impossibleDate(input.value));
+  showDateWords(input, dateWords(input.value));
 }
 
 // On leaving the field: a whole date is shown as mm/dd/yyyy, anything else is named.
 function dateLeft(input) {
   const iso = parseTypedDate(input.value);
   if (iso) {
+    // Words of the text as typed, before it is rewritten: the other reading of a day-first
+    // date stays in view.
+    if (input.value !== displayDate(iso)) showDateWords(input, dateWords(input.value));
     input.value = displayDate(iso);
     showDateProblem(input, null);
   } else if (input.value.trim() === '') {
@@ -131,9 +170,11 @@ function writeDate(input, iso) {
   const text = displayDate(iso);
   if (input.value !== text) input.value = text;
   if (input.hasAttribute('aria-invalid')) showDateProblem(input, null);
+  showDateWords(input, dateInWords(iso));
 }
 
 return {
-  parseTypedDate, impossibleDate, isIsoDate, displayDate, makeDateInput, dateTyped, dateLeft, readDate, writeDate,
+  parseTypedDate, impossibleDate, isIsoDate, displayDate, dateInWords, dateWords, makeDateInput, dateTyped, dateLeft,
+  readDate, writeDate,
 };
 })();

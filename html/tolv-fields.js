@@ -11,14 +11,14 @@ const { makeDateInput, readDate, writeDate, isIsoDate } = TolvDates;
 
 // labEvidence: a dose may be laboratory evidence of immunity (only these diseases accept it);
 // extras: checkboxes of the row, [field, label]; immuneBy: the extras are evidence of immunity,
-// 'all' of them needed or 'any' one enough; doseTypes: each dose records its type, and
-// only the counted types (or a dose given here) count towards the series.
+// 'all' of them needed or 'any' one enough; doseTypes: each dose records its type (which of
+// them count is a rule of tolv-rules.js).
 const VACCINES = [
   { key: 'dtp', name: 'DTaP or DT (children under 7 years)' },
   { key: 'tdTdap', name: 'Td or Tdap (7 years and older)' },
-  // Doses given abroad count only as IPV or tOPV (CDC, MMWR of January 13, 2017).
-  { key: 'polio', name: 'Polio (IPV or OPV)', counted: ['ipv', 'topv'],
-    doseTypes: [['', ''], ['ipv', 'IPV'], ['topv', 'tOPV'], ['bopv', 'bOPV or mOPV'], ['opv', 'OPV, type unknown']] },
+  { key: 'polio', name: 'Polio (IPV or OPV)',
+    doseTypes: [['', ''], ['ipv', 'IPV'], ['topv', 'tOPV'], ['bopv', 'bOPV or mOPV'], ['opv', 'OPV, type unknown'],
+      ['campaign', 'OPV in a campaign']] },
   { key: 'mmr', name: 'Measles, mumps, rubella (MMR)',
     extras: [['immuneMeasles', 'Laboratory evidence of immunity to measles'],
       ['immuneMumps', 'Laboratory evidence of immunity to mumps'],

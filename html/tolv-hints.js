@@ -4,9 +4,9 @@
 
 const TolvHints = (() => {
 
-const { VACCINES, DOSES_PER_VACCINE, byId, element, fields, fieldValue, labelTextOf } = TolvFields;
+const { VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, fields, fieldValue, labelTextOf } = TolvFields;
 const { isIsoDate } = TolvDates;
-const { HINT_RULES, OBJECTION_NOTE } = TolvRules;
+const { HINT_RULES, OBJECTION_NOTE, DOSE_RULES } = TolvRules;
 
 function parseIsoDate(text) {
   return isIsoDate(text) ? new Date(text + 'T00:00:00Z') : null;
@@ -61,9 +61,14 @@ function hintContext() {
     }
     return v;
   };
+  const vaccinationOnly = value('applicant.vaccinationOnly') === true;
   const dob = parseIsoDate(value('applicant.dateOfBirth'));
-  const exam = parseIsoDate(value('summary.examDate'));
+  // A vaccination record alone may come without a date of examination; the age is then the
+  // age on the day the civil surgeon signs.
+  const exam = parseIsoDate(value('summary.examDate'))
+    || (vaccinationOnly ? parseIsoDate(value('surgeon.signatureDate')) : null);
   const knowsAge = Boolean(dob && exam && dob <= exam);
+  const under2 = knowsAge && !ageInRanges(dob, exam, [['2y', null]]);
   const classA = [];
   const classB = [];
   for (const select of byId('form').querySelectorAll('[data-class-field]')) {
@@ -72,8 +77,10 @@ function hintContext() {
     if (select.value === 'B') classB.push(group);
   }
   if (value('findings.otherClassB').trim() !== '') classB.push('other Class B conditions');
-  // Positive from 10 mm, from 5 mm for a contact or an immunosuppressed child.
+  // Positive from 10 mm, from 5 mm for a contact or an immunosuppressed child. From 2 years of
+  // age a TST replaces nothing, so it is never read as positive then.
   const tstPositive = () => {
+    if (knowsAge && !under2) return false;
     const mm = value('findings.tb.tstMm').trim();
     return /^\d+(\.\d+)?$/.test(mm) && +mm >= (value('findings.tb.tstContact') === true ? 5 : 10);
   };
@@ -88,6 +95,17 @@ function hintContext() {
     }
     return dosesOf.get(key);
   };
+  // Why a dated dose does not count: { kind: 'birth' | 'age' | 'type', text }, or null.
+  const doseProblem = (vaccine, dose) => {
+    if (dose.date === '') return null;
+    const rules = DOSE_RULES[vaccine.key] || {};
+    if (dob && parseIsoDate(dose.date) < dob) return { kind: 'birth', text: '' };
+    if (dob && rules.minAge && parseIsoDate(dose.date) < addAge(dob, rules.minAge)) {
+      return { kind: 'age', text: 'before ' + rules.minAgeText + ' of age' };
+    }
+    const type = rules.typeProblem && rules.typeProblem(dose);
+    return type ? { kind: 'type', text: type } : null;
+  };
   return {
     value,
     dob,
@@ -95,7 +113,7 @@ function hintContext() {
     knowsAge,
     birthYear: dob ? dob.getUTCFullYear() : NaN,
     examMonth: exam ? exam.getUTCMonth() + 1 : NaN,
-    vaccinationOnly: value('applicant.vaccinationOnly') === true,
+    vaccinationOnly,
     classA,
     classB,
     doses,
@@ -121,9 +139,26 @@ function hintContext() {
     },
     labDosesNotAccepted: () => VACCINES.filter((v) => !v.labEvidence && doses(v.key).some((d) => d.source === 'lab'))
       .map((v) => v.name),
-    // Dated doses of a vaccine that records types, whose type does not count.
-    uncountedDoses: (vaccine) => doses(vaccine.key).map((d, i) => Object.assign({ dose: i + 1 }, d))
-      .filter((d) => d.date !== '' && !doseCounts(vaccine, d)),
+    doseProblem,
+    // The doses of every vaccine that do not count for this kind of reason, named for a hint.
+    doseProblems: (kind) => VACCINES.flatMap((v) => doses(v.key).map((d, i) => {
+      const problem = doseProblem(v, d);
+      return problem && problem.kind === kind
+        ? v.name + ' dose ' + (i + 1) + (problem.text ? ' (' + problem.text + ')' : '') : null;
+    })).filter(Boolean),
+    // Whole days from the date in one field to the date in another, or null without both.
+    daysBetween: (from, to) => {
+      const a = parseIsoDate(value(from));
+      const b = parseIsoDate(value(to));
+      return a && b ? Math.round((b - a) / 86400000) : null;
+    },
+    // Anything at all in a vaccine's row: a dose, a waiver, completion or evidence.
+    rowHasEntry: (vaccine) => {
+      const prefix = 'vaccination.' + vaccine.key + '.';
+      return value(prefix + 'waiver') !== '' || value(prefix + 'completed') === true
+        || (vaccine.extras || []).some(([name]) => value(prefix + name) === true)
+        || doses(vaccine.key).some((d) => d.date !== '' || d.source !== '' || d.type !== '');
+    },
     completedWithoutDoses: () => VACCINES.filter((v) => value('vaccination.' + v.key + '.completed') === true
       && !doses(v.key).some((d) => d.date !== '')).map((v) => v.name),
   };
@@ -137,11 +172,6 @@ function vaccineImmune(context, vaccine) {
   return Boolean(vaccine.labEvidence) && context.doses(vaccine.key).some((d) => d.source === 'lab');
 }
 
-// A dose counts unless its vaccine records types and this one's is not among those counted.
-function doseCounts(vaccine, dose) {
-  return !vaccine.counted || dose.source === 'given' || vaccine.counted.includes(dose.type);
-}
-
 // A vaccine that applies is recorded once it was waived, given here, completed with its doses,
 // or the applicant is immune by evidence it accepts.
 function vaccineRecorded(context, key) {
@@ -151,7 +181,9 @@ function vaccineRecorded(context, key) {
   const waiver = context.value(prefix + 'waiver');
   if (waiver !== '' && waiver !== 'beliefs') return true;
   if (doses.some((d) => d.source === 'given')) return true;
-  if (context.value(prefix + 'completed') === true && doses.some((d) => d.date !== '' && doseCounts(vaccine, d))) return true;
+  if (context.value(prefix + 'completed') === true && doses.some((d) => d.date !== '' && !context.doseProblem(vaccine, d))) {
+    return true;
+  }
   return vaccineImmune(context, vaccine);
 }
 
@@ -188,9 +220,14 @@ function evaluateHints() {
   const add = (section, id, kind, text) => (bySection[section] = bySection[section] || []).push({ id, kind, text });
   const vaccines = Object.create(null);
   const badges = Object.create(null);
+  // The blanket waiver each row that does not apply calls for, and the rows still empty for each.
+  const notDue = Object.create(null);
+  const unmarked = Object.create(null);
   const required = new Set();
   const knowsAge = context.knowsAge;
   const ageText = knowsAge ? describeAge(context.dob, context.exam) : '';
+  const ageWhen = context.value('summary.examDate') !== '' ? 'Age on the examination date: '
+    : 'Age on the civil surgeon\'s date of signature: ';
   let askedForAge = false;
   const textOf = (rule) => (typeof rule.text === 'function' ? rule.text(context) : rule.text);
 
@@ -199,8 +236,9 @@ function evaluateHints() {
     if (rule.kind === 'test' || rule.kind === 'vaccine') {
       if (!knowsAge) {
         if (!askedForAge) {
-          add('applicant', 'age.unknown', 'info', 'Enter the date of birth and the date of the examination (section 6) '
-            + 'to see the tests and vaccines that apply for the age.');
+          add('applicant', 'age.unknown', 'info', 'Enter the date of birth and the date of the examination (section 6'
+            + (context.vaccinationOnly ? '; without one, the civil surgeon\'s date of signature in section 7' : '')
+            + ') to see the tests and vaccines that apply for the age.');
           askedForAge = true;
         }
         continue;
@@ -210,15 +248,21 @@ function evaluateHints() {
       if (rule.kind === 'vaccine') {
         vaccines[rule.vaccine] = applies;
         badges[rule.vaccine] = applies ? 'applies at this age' : inAge && rule.otherwise ? rule.otherwise : 'not routine at this age';
+        if (!applies) notDue[rule.vaccine] = inAge && rule.otherwiseWaiver ? rule.otherwiseWaiver : 'notAgeAppropriate';
       }
       if (!applies) continue;
       const done = rule.kind === 'vaccine' ? vaccineRecorded(context, rule.vaccine) : rule.done(context.value);
       if (!done) {
-        add(rule.section, rule.id, rule.kind, textOf(rule) + ' Age on the examination date: ' + ageText + '. '
+        add(rule.section, rule.id, rule.kind, textOf(rule) + ' ' + ageWhen + ageText + '. '
           + (rule.kind !== 'vaccine' ? 'Not recorded yet.'
             : context.value('vaccination.' + rule.vaccine + '.waiver') === 'beliefs' ? OBJECTION_NOTE
               : 'Neither given nor waived yet.'));
       }
+    } else if (rule.kind === 'rows') {
+      if (!knowsAge) continue;
+      const rows = VACCINES.filter((v) => notDue[v.key] === rule.waiver && !context.rowHasEntry(v));
+      unmarked[rule.waiver] = rows.map((v) => v.key);
+      if (rows.length) add(rule.section, rule.id, 'row', rule.text(rows.map((v) => v.name)));
     } else if (rule.kind === 'consistency') {
       const message = rule.check(context);
       if (message) add(rule.section, rule.id, 'warning', message);
@@ -235,11 +279,11 @@ function evaluateHints() {
       }
     }
   }
-  return { bySection, vaccines, badges, required, ageText };
+  return { bySection, vaccines, badges, unmarked, required, ageText };
 }
 
 const HINT_KIND_LABELS = {
-  info: 'Note', test: 'Test due', vaccine: 'Vaccine due', warning: 'Check', required: 'Required',
+  info: 'Note', test: 'Test due', vaccine: 'Vaccine due', row: 'Entry needed', warning: 'Check', required: 'Required',
 };
 
 function renderHints() {
@@ -270,6 +314,12 @@ function renderHints() {
     if (badge.textContent !== text) badge.textContent = text;
     row.classList.toggle('applies', applies === true);
   }
+  for (const button of document.querySelectorAll('[data-mark-waiver]')) {
+    const rows = result.unmarked[button.dataset.markWaiver] || [];
+    const text = rows.length ? markButtonText(button.dataset.markWaiver, rows.length) : '';
+    if (button.textContent !== text) button.textContent = text;
+    if (button.hidden !== !rows.length) button.hidden = !rows.length;
+  }
   markRequired(result.required);
   const missing = byId('missingPanel');
   if (missing && !missing.hidden) TolvMissing.renderMissing();
@@ -293,6 +343,25 @@ function markRequired(required) {
   }
 }
 
+function markButtonText(waiver, count) {
+  const reason = WAIVER_REASONS.find(([value]) => value === waiver)[1];
+  return waiver === 'notFluSeason' ? 'Mark influenza "' + reason + '"'
+    : 'Mark "' + reason + '" on the ' + (count === 1 ? 'row' : count + ' rows') + ' not due at this age';
+}
+
+// One step for every empty row that a blanket waiver covers; each stays a plain choice in its
+// row, to be changed back by hand. The focus goes to the first row marked.
+function markUnmarkedRows(waiver) {
+  const keys = evaluateHints().unmarked[waiver] || [];
+  const selects = keys.map((key) => fields().byName.get('vaccination.' + key + '.waiver').controls[0]);
+  for (const select of selects) select.value = waiver;
+  if (!selects.length) return 0;
+  selects[0].dispatchEvent(new Event('change', { bubbles: true }));
+  renderHints();
+  selects[0].focus();
+  return selects.length;
+}
+
 // Typing re-evaluates the hints once the keys pause for a moment, not on every key.
 let hintsTimer = 0;
 function scheduleHints() {
@@ -301,6 +370,6 @@ function scheduleHints() {
 }
 
 return {
-  hintContext, fieldLabel, evaluateHints, renderHints, scheduleHints, forgetTouchedSections, touchSection,
+  hintContext, fieldLabel, evaluateHints, renderHints, scheduleHints, forgetTouchedSections, touchSection, markUnmarkedRows,
 };
 })();

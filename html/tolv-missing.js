@@ -11,7 +11,7 @@ const { byId, element, fields } = TolvFields;
 const { hintContext, fieldLabel, evaluateHints } = TolvHints;
 const { HINT_RULES } = TolvRules;
 
-const BLOCKING_HINT_KINDS = ['test', 'vaccine', 'warning'];
+const BLOCKING_HINT_KINDS = ['test', 'vaccine', 'row', 'warning'];
 
 function missingItems() {
   const context = hintContext();
@@ -112,5 +112,5 @@ function wireMissing() {
   byId('missingClose').addEventListener('click', () => showMissing(false));
 }
 
-return { renderMissing, showMissingWithPacket, hideMissingWithPacket, wireMissing };
+return { missingItems, renderMissing, showMissingWithPacket, hideMissingWithPacket, wireMissing };
 })();

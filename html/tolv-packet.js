@@ -8,6 +8,7 @@ const TolvPacket = (() => {
 
 const { VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, fields, fieldValue, labelTextOf, readField } = TolvFields;
 const { displayDate } = TolvDates;
+const { COVID_ROW } = TolvRules;
 
 function displayValue(field) {
   const value = readField(field);
@@ -361,7 +362,7 @@ function vaccineHeaderRow() {
   const row = element('div', 'vrow vhead');
   const heads = ['Vaccine'];
   for (let dose = 1; dose <= DOSES_PER_VACCINE; dose++) heads.push('Dose ' + dose);
-  heads.push('Completed', 'Waiver or evidence');
+  heads.push('Completed', 'Blanket waiver or evidence', 'Religious or moral objection');
   for (const text of heads) row.appendChild(element('div', 'vcell', text));
   return row;
 }
@@ -377,10 +378,20 @@ function vaccineRow(vaccine) {
     row.appendChild(element('div', 'vcell', [displayDate(v('dose' + dose + '.date')), code, type].filter(Boolean).join(' ')));
   }
   row.appendChild(element('div', 'vcell', v('completed') ? '\u2612 Yes' : '\u2610'));
+  // An objection is no blanket waiver, so it has a column of its own, as on the form.
+  const objection = v('waiver') === 'beliefs';
   const waiver = WAIVER_REASONS.find(([value]) => value === v('waiver'));
-  const notes = waiver && waiver[0] ? [waiver[1]] : [];
+  const notes = waiver && waiver[0] && !objection ? [waiver[1]] : [];
   const immune = (vaccine.extras || []).filter(([name]) => v(name) === true).map(([, text]) => text);
   row.appendChild(element('div', 'vcell', notes.concat(immune).join('; ')));
+  row.appendChild(element('div', 'vcell vobjection', objection ? 'Yes; individual waiver to be requested' : ''));
+  return row;
+}
+
+// The form's row for a vaccine no longer required, printed as the civil surgeon marks it.
+function retiredVaccineRow() {
+  const row = element('div', 'vrow');
+  row.append(element('div', 'vcell vname', COVID_ROW.name), element('div', 'vcell vretired', COVID_ROW.printed));
   return row;
 }
 
@@ -486,7 +497,7 @@ function buildPacket(packet) {
         placePending();
         pager.setContinuation(() => [sectionTitle(title, true), vaccineHeaderRow()]);
         pager.placeEach([withLead([vaccineHeaderRow(), vaccineRow(VACCINES[0])])]
-          .concat(VACCINES.slice(1).map((vaccine) => [vaccineRow(vaccine)]),
+          .concat(VACCINES.slice(1).map((vaccine) => [vaccineRow(vaccine)]), [[retiredVaccineRow()]],
             [[element('p', 'pnote', 'Source of each dose: R = vaccination record, G = given by the civil surgeon, '
               + 'L = laboratory evidence of immunity.')]]));
         i++;

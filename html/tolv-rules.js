@@ -9,6 +9,7 @@
 //   id       stable name (tests and the page refer to rules by it)
 //   kind     'test'        a test due for the applicant's age on the examination date
 //            'vaccine'     a vaccine that applies for the age on the examination date
+//            'rows'        vaccine rows that do not apply and still have no entry
 //            'consistency' two parts of the form disagree
 //            'required'    fields that must be filled in
 //   section  the form section whose hint box shows the hint
@@ -22,10 +23,14 @@
 //   done(v)  for tests: true when the form already records it (v reads a field)
 //   also(c)  for tests and vaccines: extra condition on the context (born after, season...)
 //   otherwise  for vaccines with also: why the vaccine does not apply when only also fails
+//   otherwiseWaiver  for vaccines with also: the blanket waiver for that case (else "Not age
+//            appropriate")
+//   waiver   for rows rules: the blanket waiver whose rows the rule names
 //   check(c) for consistency rules: a message when the rule fires, else null
 //   fields   for required rules: the field names that must not be empty
 //   when(c)  for required rules: the fields are required only while this holds
-//   text     the advisory message, or a function of the context that gives it
+//   text     the advisory message, or a function of the context (of the row names, for rows
+//            rules) that gives it
 //
 // Sources (CDC = Centers for Disease Control and Prevention, TI = Technical Instructions for
 // Civil Surgeons; ACIP = the Advisory Committee on Immunization Practices). Checked 2026-12.
@@ -34,17 +39,28 @@ const TolvRules = (() => {
 
 const TI_TB = 'CDC TI, Tuberculosis, in force since 2018-10-01';
 const TI_SYPHILIS = 'CDC TI, Syphilis, in force since 2021-09-01';
-const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective date not confirmed)';
+const TI_GONORRHEA = 'CDC TI, Gonorrhea, in force since 2021-09-01 (effective date not confirmed; ages 18 through 24 '
+  + 'confirmed; positive and treated by the civil surgeon is Class B)';
 const TI_TB_REPORTING = TI_TB + '; class B2 (latent infection) reported to the local health department since 2018-10-01';
-const TI_TB_XRAY = TI_TB + '; its chest X-ray findings with and without referral (which side discrete linear opacity, '
-  + 'a discrete nodule without calcification and volume loss are on is not confirmed)';
+const TI_TB_ADULT_TST = TI_TB + ': from 2 years of age only an IGRA is accepted; a TST does not replace it';
+const FORM_XRAY = 'Form Tolv instructions, edition 03/09/23 (the newest whose text was found): the chest X-ray findings '
+  + 'that need no referral are only smooth pleural thickening, diaphragmatic tenting, calcified nodules and calcified '
+  + 'lymph nodes; every other finding, discrete linear opacity and "other" among them, calls for referral';
+const TI_TB_XRAY = TI_TB + '; ' + FORM_XRAY;
 const TI_MENTAL = 'CDC TI, Mental Health, with its algorithm for substance-related disorders (date not confirmed)';
-const MMWR_POLIO = 'CDC, MMWR of 2017-01-13: polio doses given abroad count only when documented as IPV or tOPV';
+const TI_MENTAL_CONTROLLED = TI_MENTAL + ': a use disorder of a controlled substance is Class A';
+const TI_HANSENS = 'CDC TI, Hansen\'s disease (date not confirmed): a suspected case is referred for evaluation';
+const MMWR_POLIO = 'CDC, MMWR of 2017-01-13: OPV given before 2016-04-01 counts unless given in a campaign; no OPV given '
+  + 'on or after 2016-04-01 counts; no polio dose given before 6 weeks of age counts';
 const TI_VACCINATION = 'CDC TI, Vaccination, with its table of age-appropriate vaccines (ACIP schedules)';
 const TI_POLIO_ADULTS = TI_VACCINATION + '; IPV for unvaccinated or incompletely vaccinated adults in force since 2024-05-01';
+const TI_DOSE_AGES = TI_VACCINATION + '; ACIP minimum ages: MMR from 12 months, polio from 6 weeks';
 const FORM_INSTRUCTIONS = 'Form Tolv instructions, edition ' + FORM_EDITION;
+const POLICY_EVERY_ROW = 'USCIS Policy Manual, Volume 8, Part B, Chapter 9 (every vaccine on the form gets an entry: '
+  + 'a dose, evidence of immunity or a blanket waiver such as "Not age appropriate" or "Not flu season")';
 const POLICY_WAIVERS = 'USCIS Policy Manual, Volume 9, Part C, Chapter 3 (vaccination waivers: blanket waivers '
-  + 'by the civil surgeon; religious or moral objection only by an individual waiver with its own form and fee)';
+  + 'by the civil surgeon; religious or moral objection only by an individual waiver with its own form and fee, and '
+  + 'only to vaccination in any form)';
 
 // Results that count as a test done; "Not required for the age" does not.
 const resultGiven = (value) => value !== '' && value !== 'notRequired';
@@ -59,6 +75,33 @@ const OBJECTION_NOTE = 'Not met: the applicant objects on religious or moral gro
 
 // The ages for which a rule of this table applies, so that other rules follow it.
 const dueAges = (id) => HINT_RULES.find((rule) => rule.id === id).ages;
+
+// When a recorded dose counts towards its series. minAge: a dose given younger does not count.
+// typeProblem(dose): why the dose's type or date keeps it from counting, or null.
+const OPV_COUNTED_BEFORE = '2016-04-01';
+const DOSE_RULES = {
+  polio: {
+    minAge: '6w', minAgeText: '6 weeks', source: MMWR_POLIO,
+    // A dose given here is IPV. One of unknown type from before the cut-off was IPV or OPV,
+    // and either counts; after it only IPV does, so its type has to be recorded.
+    typeProblem: (dose) => {
+      if (dose.source === 'given' || dose.type === 'ipv') return null;
+      if (dose.type === 'bopv') return 'bOPV or mOPV';
+      if (dose.type === 'campaign') return 'OPV given in a campaign';
+      if (dose.date < OPV_COUNTED_BEFORE) return null;
+      return dose.type === '' ? 'type not recorded; from 04/01/2016 only IPV counts' : 'OPV given on or after 04/01/2016';
+    },
+  },
+  mmr: { minAge: '12m', minAgeText: '12 months', source: TI_DOSE_AGES },
+};
+
+// The current official form still has a COVID-19 row; until it is updated civil surgeons
+// write N/A in it, and the packet prints it that way.
+const COVID_ROW = {
+  name: 'COVID-19', printed: 'N/A',
+  source: 'USCIS notice: the COVID-19 vaccination requirement ended 2025-01-22; until the form is updated, '
+    + 'civil surgeons cross the row out or write N/A',
+};
 
 const HINT_RULES = [
   // Tests due for the age.
@@ -97,8 +140,7 @@ const HINT_RULES = [
     id: 'test.gonorrhea', kind: 'test', section: 'findings', ages: [['18y', '25y']], skipVaccinationOnly: true,
     source: TI_GONORRHEA,
     done: (v) => resultGiven(v('findings.gonorrhea.result')),
-    text: 'Gonorrhea: a nucleic acid amplification test (NAAT) is due for applicants aged 18 through 24 years; '
-      + 'check the current instructions.',
+    text: 'Gonorrhea: a nucleic acid amplification test (NAAT) is due for applicants aged 18 through 24 years.',
   },
 
   // Vaccines that apply for the age. A vaccine counts as recorded once a waiver reason is chosen,
@@ -126,8 +168,9 @@ const HINT_RULES = [
     source: TI_VACCINATION,
     text: 'Hepatitis A vaccine applies from 12 months through 18 years of age.' },
   { id: 'vaccine.hepatitisB', kind: 'vaccine', section: 'vaccination', vaccine: 'hepatitisB', ages: [['0d', '60y']],
-    source: TI_VACCINATION + ' (ACIP universal adult vaccination through 59 years, 2022; date of the TI table not confirmed)',
-    text: 'Hepatitis B vaccine applies from birth through 59 years of age; check the current instructions.' },
+    source: TI_VACCINATION + ' (ACIP universal adult vaccination through 59 years, 2022; ages confirmed, date of the TI '
+      + 'table not confirmed)',
+    text: 'Hepatitis B vaccine applies from birth through 59 years of age.' },
   { id: 'vaccine.rotavirus', kind: 'vaccine', section: 'vaccination', vaccine: 'rotavirus', ages: [['6w', '8m']],
     source: TI_VACCINATION,
     text: 'Rotavirus vaccine applies from 6 weeks through 7 months of age.' },
@@ -144,8 +187,17 @@ const HINT_RULES = [
       + 'check the current instructions for the adult age.' },
   { id: 'vaccine.influenza', kind: 'vaccine', section: 'vaccination', vaccine: 'influenza', ages: [['6m', null]],
     source: TI_VACCINATION,
-    also: fluSeason, otherwise: 'not flu season',
+    also: fluSeason, otherwise: 'not flu season', otherwiseWaiver: 'notFluSeason',
     text: 'Influenza vaccine applies from 6 months of age during the flu season (October 1 to March 31).' },
+
+  // A row the age or the season leaves out still needs an entry: the blanket waiver that says
+  // why. The page offers to mark all such rows at once; names are the rows still empty.
+  { id: 'rows.notAgeAppropriate', kind: 'rows', section: 'vaccination', waiver: 'notAgeAppropriate',
+    source: POLICY_EVERY_ROW,
+    text: (names) => 'Not due at this age and still empty: ' + names.join(', ') + '. Each is marked "Not age appropriate".' },
+  { id: 'rows.notFluSeason', kind: 'rows', section: 'vaccination', waiver: 'notFluSeason',
+    source: POLICY_EVERY_ROW + '; ' + TI_VACCINATION,
+    text: () => 'Influenza: out of the flu season (October 1 to March 31) the row is marked "Not flu season".' },
 
   // Section 6 against section 9.
   {
@@ -189,6 +241,22 @@ const HINT_RULES = [
     },
   },
   {
+    // Only under 2 years does a TST stand in for the IGRA.
+    id: 'consistency.tstFromTwoYears', kind: 'consistency', section: 'findings', source: TI_TB_ADULT_TST,
+    skipVaccinationOnly: true,
+    check: (c) => (c.ageIn([['2y', null]]) && c.value('findings.tb.tstMm').trim() !== ''
+      ? 'Tuberculosis: from 2 years of age a TST does not replace the IGRA; its result decides neither the chest X-ray '
+        + 'nor the classification.' : null),
+  },
+  {
+    id: 'consistency.tstReadWindow', kind: 'consistency', section: 'findings', source: TI_TB,
+    check: (c) => {
+      const days = c.daysBetween('findings.tb.tstDate', 'findings.tb.tstReadDate');
+      return days !== null && (days < 2 || days > 3)
+        ? 'Tuberculosis: a TST is read 48 to 72 hours after it is placed; these dates are ' + days + ' days apart.' : null;
+    },
+  },
+  {
     id: 'consistency.tbClassBDetail', kind: 'consistency', section: 'findings', source: TI_TB,
     check: (c) => {
       // Kept loadable for older records; a missing detail is a required field instead.
@@ -206,6 +274,7 @@ const HINT_RULES = [
       if (c.value('findings.tb.symptoms') === 'present') reasons.push('signs or symptoms of tuberculosis');
       if (c.value('findings.tb.hiv') === 'known') reasons.push('known HIV infection');
       if (c.value('findings.tb.classB') === 'B1extrapulmonary') reasons.push('extrapulmonary tuberculosis');
+      if (c.value('findings.tb.class') === 'A') reasons.push('Class A tuberculosis');
       return reasons.length ? 'Tuberculosis: ' + reasons.join(', ') + ' calls for a referral to the health department; '
         + 'enter the date of referral.' : null;
     },
@@ -218,14 +287,13 @@ const HINT_RULES = [
       const referral = c.cxrFindings('referral');
       const other = c.cxrFindings('noReferral');
       const earlier = c.cxrFindings('earlier');
-      const check = ' Check the current instructions for which findings call for referral.';
       if (earlier.length) return 'Tuberculosis: an earlier X-ray finding is ticked (' + earlier.join('; ') + '); tick the finding it stands for.';
       if (referral.length && result !== 'suggestsTb') {
         return 'Tuberculosis: findings that call for referral are ticked (' + referral.join('; ') + '), but the X-ray result says '
-          + (result === '' ? 'nothing' : '"' + c.optionText('findings.tb.cxrResult') + '"') + '.' + check;
+          + (result === '' ? 'nothing' : '"' + c.optionText('findings.tb.cxrResult') + '"') + '.';
       }
       if (result === 'suggestsTb' && !referral.length) {
-        return 'Tuberculosis: the X-ray suggests tuberculosis, but no finding that calls for referral is ticked.' + check;
+        return 'Tuberculosis: the X-ray suggests tuberculosis, but no finding that calls for referral is ticked.';
       }
       if (result === 'normal' && other.length) return 'Tuberculosis: the X-ray is normal, but findings are ticked (' + other.join('; ') + ').';
       return null;
@@ -264,6 +332,12 @@ const HINT_RULES = [
         ? 'Gonorrhea: a positive test is recorded ' + (unclassified ? 'with no Class A or B' : 'without treatment')
           + '; check the classification and the treatment.' : null;
     },
+  },
+  {
+    id: 'consistency.gonorrheaTreatedClassA', kind: 'consistency', section: 'findings', source: TI_GONORRHEA,
+    check: (c) => (c.value('findings.gonorrhea.result') === 'positive' && c.value('findings.gonorrhea.class') === 'A'
+      && c.value('findings.gonorrhea.treatment').trim() !== ''
+      ? 'Gonorrhea: positive and treated by the civil surgeon is Class B, not Class A.' : null),
   },
   {
     id: 'consistency.gonorrheaNotNaat', kind: 'consistency', section: 'findings', source: TI_GONORRHEA,
@@ -323,6 +397,17 @@ const HINT_RULES = [
     },
   },
   {
+    id: 'consistency.substanceControlled', kind: 'consistency', section: 'findings', source: TI_MENTAL_CONTROLLED,
+    check: (c) => (c.value('findings.substance.kind') === 'controlled' && c.value('findings.substance.class') !== 'A'
+      ? 'Substance use: a use disorder of a controlled substance is Class A.' : null),
+  },
+  {
+    id: 'consistency.hansensReferral', kind: 'consistency', section: 'findings', source: TI_HANSENS,
+    check: (c) => ((c.value('findings.hansens.suspected') === true || c.value('findings.hansens.class') === 'A')
+      && !['healthDepartment', 'specialist'].includes(c.value('referral.to'))
+      ? 'Hansen\'s disease: a suspected case is referred to a specialist or the health department (section 8).' : null),
+  },
+  {
     // Under 14 a birth certificate or an affidavit may identify the applicant, and a parent may sign.
     id: 'consistency.under14Only', kind: 'consistency', section: 'identification', source: FORM_INSTRUCTIONS,
     check: (c) => {
@@ -359,6 +444,26 @@ const HINT_RULES = [
     },
   },
 
+  {
+    id: 'consistency.evaluatorBeforeReferral', kind: 'consistency', section: 'referral', source: FORM_INSTRUCTIONS,
+    check: (c) => {
+      const referred = c.value('referral.date');
+      const early = [['referral.outcomeDate', 'the date of outcome'], ['referral.evaluator.signatureDate', 'the signature']]
+        .filter(([name]) => referred && c.value(name) && c.value(name) < referred).map(([, what]) => what);
+      return early.length ? 'The health department or specialist evaluates after the referral (' + TolvDates.displayDate(referred)
+        + '); dated before it: ' + early.join(' and ') + '.' : null;
+    },
+  },
+  {
+    id: 'consistency.licenseExpired', kind: 'consistency', section: 'surgeon', source: FORM_INSTRUCTIONS,
+    check: (c) => {
+      const expiry = c.value('surgeon.licenseExpiry');
+      const signed = c.value('surgeon.signatureDate');
+      return expiry && signed && expiry < signed ? 'The medical license expired on ' + TolvDates.displayDate(expiry)
+        + ', before the civil surgeon\'s signature.' : null;
+    },
+  },
+
   // The vaccination record against itself.
   {
     id: 'consistency.labEvidenceNotAccepted', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
@@ -380,12 +485,45 @@ const HINT_RULES = [
         + 'not "Not age appropriate".' : null),
   },
   {
+    id: 'consistency.doseBeforeBirth', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
+    check: (c) => {
+      const names = c.doseProblems('birth');
+      return names.length ? 'Dated before the date of birth: ' + names.join(', ') + '.' : null;
+    },
+  },
+  {
+    id: 'consistency.doseTooYoung', kind: 'consistency', section: 'vaccination', source: TI_DOSE_AGES + '; ' + MMWR_POLIO,
+    check: (c) => {
+      const names = c.doseProblems('age');
+      return names.length ? 'Given before the minimum age, so not counted: ' + names.join(', ') + '.' : null;
+    },
+  },
+  {
     id: 'consistency.polioType', kind: 'consistency', section: 'vaccination', source: MMWR_POLIO,
     check: (c) => {
-      const polio = TolvFields.VACCINES.find((v) => v.key === 'polio');
-      const names = c.uncountedDoses(polio).map((d) => 'dose ' + d.dose + ' ('
-        + (d.type ? polio.doseTypes.find(([value]) => value === d.type)[1] : 'type not recorded') + ')');
-      return names.length ? 'Polio: a dose counts only when documented as IPV or tOPV; not counted: ' + names.join(', ') + '.' : null;
+      const names = c.doseProblems('type');
+      return names.length ? 'Not counted: ' + names.join(', ') + '. Polio doses count as IPV, or as OPV given before '
+        + '04/01/2016 outside a campaign.' : null;
+    },
+  },
+  {
+    // One dose given here rarely completes a series; the rest waits for its interval.
+    id: 'consistency.givenIncomplete', kind: 'consistency', section: 'vaccination', source: TI_VACCINATION,
+    check: (c) => {
+      const names = TolvFields.VACCINES.filter((v) => c.doses(v.key).some((d) => d.source === 'given')
+        && c.value('vaccination.' + v.key + '.completed') !== true
+        && c.value('vaccination.' + v.key + '.waiver') !== 'insufficientInterval').map((v) => v.name);
+      return names.length ? 'A dose was given here, and the series is not marked completed: ' + names.join(', ')
+        + '. Mark "Insufficient time interval" for the doses still to come, or tick Series completed.' : null;
+    },
+  },
+  {
+    id: 'consistency.objectionNotAll', kind: 'consistency', section: 'vaccination', source: POLICY_WAIVERS,
+    check: (c) => {
+      const rows = TolvFields.VACCINES.filter((v) => c.value('vaccination.' + v.key + '.waiver') === 'beliefs');
+      const given = TolvFields.VACCINES.filter((v) => c.doses(v.key).some((d) => d.source === 'given')).map((v) => v.name);
+      return rows.length && given.length ? 'A religious or moral objection is to vaccination in any form, yet vaccines '
+        + 'were given here: ' + given.join(', ') + '.' : null;
     },
   },
   {
@@ -440,5 +578,5 @@ const HINT_RULES = [
     fields: ['findings.tb.igraType'] },
 ];
 
-return { HINT_RULES, OBJECTION_NOTE };
+return { HINT_RULES, OBJECTION_NOTE, DOSE_RULES, COVID_ROW };
 })();

@@ -49,6 +49,9 @@ function initPage() {
   renderHints();
   wireToolbar();
   TolvMissing.wireMissing();
+  for (const button of document.querySelectorAll('[data-mark-waiver]')) {
+    button.addEventListener('click', () => TolvHints.markUnmarkedRows(button.dataset.markWaiver));
+  }
   // Focus events in the capture phase, which reach the document from every control.
   document.addEventListener('focus', keepFocusClearOfToolbar, true);
   const form = byId('form');

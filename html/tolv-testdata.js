@@ -163,7 +163,7 @@ function testDataValues() {
         if (vaccine.doseTypes) values[dose + 'type'] = 'ipv';
       }
     });
-    values[prefix + 'completed'] = list.length > 0 && vaccine.key !== 'tdTdap';
+    values[prefix + 'completed'] = list.length > 0;
     if (!list.length) values[prefix + 'waiver'] = 'notAgeAppropriate';
   }
   return values;

@@ -236,7 +236,7 @@ test('a record nested deeper than the page can write back is refused at Open', (
 
 test('dates are typed as clinicians write them and stored as before', (win) => {
   const input = win.document.querySelector('[name="applicant.dateOfBirth"]');
-  const problem = () => win.document.getElementById(input.getAttribute('aria-describedby')).textContent;
+  const problem = () => win.document.getElementById('problem-' + input.name).textContent;
   const cases = [
     // [typed, stored, shown after leaving the field, problem while typing, problem after leaving]
     ['03141988', '1988-03-14', '03/14/1988', '', ''],
@@ -292,6 +292,55 @@ test('dates typed by real key presses, one Tab stop each', async (win) => {
   const fields = fieldsOf(win);
   eq([fields['statement.signatureDate'], fields['applicant.dateOfBirth'], fields['summary.examDate']],
     ['1988-03-14', '1988-03-14', '']);
+});
+
+test('a date is read back in words, a day-first reading is named, and t or . is today', async (win) => {
+  const doc = win.document;
+  const input = doc.querySelector('[name="applicant.dateOfBirth"]');
+  const words = () => doc.getElementById('words-' + input.name).textContent;
+  const now = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  const today = pad(now.getMonth() + 1) + '/' + pad(now.getDate()) + '/' + now.getFullYear();
+  const todayWords = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'][now.getMonth()]
+    + ' ' + now.getDate() + ', ' + now.getFullYear();
+  const swapped = 'Mar 4, 1988. Written day first it would be Apr 3, 1988: then type 04/03/1988.';
+  const cases = [
+    // [typed, shown after leaving, words after leaving]
+    ['03.04.1988', '03/04/1988', swapped],
+    ['3-4-88', '03/04/1988', swapped],
+    ['03/04/1988', '03/04/1988', 'Mar 4, 1988'],
+    ['03041988', '03/04/1988', 'Mar 4, 1988'],
+    ['1988-03-04', '03/04/1988', 'Mar 4, 1988'],
+    ['04.04.1988', '04/04/1988', 'Apr 4, 1988'],
+    ['03.14.1988', '03/14/1988', 'Mar 14, 1988'],
+    ['14.03.1988', '14.03.1988', ''],
+    ['t', today, todayWords],
+    ['T', today, todayWords],
+    ['.', today, todayWords],
+    ['03/0t', '03/0t', ''],
+    ['', '', ''],
+  ];
+  for (const [typed, shown, said] of cases) {
+    input.focus();
+    input.value = typed;
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
+    input.blur();
+    eq([input.value, words()], [shown, said], JSON.stringify(typed));
+  }
+  input.value = '03.04.1988';
+  input.dispatchEvent(new win.Event('input', { bubbles: true }));
+  input.blur();
+  input.focus();
+  input.blur();
+  eq(words(), swapped, 'the other reading stays in view when the field is passed through again');
+  ok(input.getAttribute('aria-describedby').split(' ').includes('words-' + input.name), 'the words describe the field');
+  win.loadRecord(recordText({ 'applicant.dateOfBirth': '1990-04-15' }));
+  eq(words(), 'Apr 15, 1990', 'a loaded date is read back too');
+  const referral = doc.querySelector('[name="referral.date"]');
+  referral.focus();
+  await pressKeys('t\t');
+  eq([referral.value, fieldsOf(win)['referral.date']], [today, today.slice(6) + '-' + today.slice(0, 2) + '-' + today.slice(3, 5)],
+    'typed as a real key');
 });
 
 test('a date is one text field with its format shown while empty', (win) => {
@@ -509,7 +558,7 @@ test('a vaccine counts as recorded only with what it accepts', (win) => {
     ['waived', 'polio', { waiver: 'contraindication' }, true],
     ['given here', 'tdTdap', { 'dose1.date': '2026-02-10', 'dose1.source': 'given' }, true],
     ['doses from the record, not completed', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record' }, false],
-    ['completed with its doses', 'mmr', { 'dose1.date': '1992-01-01', 'dose1.source': 'record', completed: true }, true],
+    ['completed with its doses', 'mmr', { 'dose1.date': '1993-01-01', 'dose1.source': 'record', completed: true }, true],
     ['completed without a dose', 'mmr', { completed: true }, false],
     ['MMR laboratory evidence as a dose', 'mmr', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
     ['MMR immune to two of three', 'mmr', { immuneMeasles: true, immuneMumps: true }, false],
@@ -519,12 +568,24 @@ test('a vaccine counts as recorded only with what it accepts', (win) => {
     ['hepatitis B laboratory evidence', 'hepatitisB', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, true],
     ['Td laboratory evidence', 'tdTdap', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
     ['polio laboratory evidence', 'polio', { 'dose1.date': '2026-02-10', 'dose1.source': 'lab' }, false],
-    // MMWR 2017-01-13: polio doses count only as IPV or tOPV.
-    ['polio completed, IPV', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'ipv', completed: true }, true],
-    ['polio completed, tOPV', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'topv', completed: true }, true],
-    ['polio completed, bOPV only', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', 'dose1.type': 'bopv', completed: true },
-      false],
-    ['polio completed, type not recorded', 'polio', { 'dose1.date': '1991-01-01', 'dose1.source': 'record', completed: true }, false],
+    // MMWR 2017-01-13: OPV counts before 2016-04-01 unless given in a campaign; IPV always; none
+    // before 6 weeks of age (the applicant was born 1991-04-15).
+    ...[
+      ['IPV', '1992-01-01', 'ipv', true],
+      ['IPV in 2018', '2018-06-01', 'ipv', true],
+      ['OPV of the 1990s', '1995-01-01', 'opv', true],
+      ['tOPV the day before the cut-off', '2016-03-31', 'topv', true],
+      ['tOPV on the cut-off', '2016-04-01', 'topv', false],
+      ['tOPV in 2018', '2018-06-01', 'topv', false],
+      ['OPV in a campaign', '1995-01-01', 'campaign', false],
+      ['bOPV only', '1995-01-01', 'bopv', false],
+      ['type not recorded, 1990s', '1995-01-01', '', true],
+      ['type not recorded, 2018', '2018-06-01', '', false],
+      ['IPV at 5 weeks of age', '1991-05-20', 'ipv', false],
+      ['IPV at 6 weeks of age', '1991-05-27', 'ipv', true],
+      ['IPV before birth', '1991-01-01', 'ipv', false],
+    ].map(([what, date, type, counts]) => ['polio completed, ' + what, 'polio',
+      { 'dose1.date': date, 'dose1.source': 'record', 'dose1.type': type, completed: true }, counts]),
     // USCIS Policy Manual Vol. 9 Part C Ch. 3: an objection needs an individual waiver.
     ['religious or moral objection', 'mmr', { waiver: 'beliefs' }, false],
   ];
@@ -571,7 +632,8 @@ test('the wording of the statements and choices follows the form', (win) => {
     ['[name="statement.language"][value="english"]', ['every question and instruction', 'my answer to every question'], []],
     ['[name="statement.language"][value="interpreter"]',
       ['every question and instruction', 'my answer to every question', 'a language in which I am fluent', 'I understood everything'], []],
-    ['[name="applicant.vaccinationOnly"]', ['refugee', 'derivative asylee', 'K visa', 'panel physician'], ['similar']],
+    ['[name="applicant.vaccinationOnly"]', ['refugee', 'derivative asylee', 'K visa', 'panel physician', 'no Class A condition',
+      'within one year of becoming eligible', 'within one year of the overseas examination'], ['similar']],
     ['[name="identification.number"]', ['if applicable'], []],
     ['[name="vaccination.mmr.waiver"] option[value="beliefs"]', ['individual waiver'], []],
   ];
@@ -639,7 +701,7 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'summary.classification': 'B', 'findings.syphilis.class': 'none' }, ['consistency.classBMissing']],
     [{ 'summary.classification': 'B', 'findings.mental.class': 'A', 'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary' },
       ['consistency.classAUnderB']],
-    [{ 'findings.hansens.class': 'A' }, ['consistency.findingsWithoutSummary']],
+    [{ 'findings.hansens.class': 'A' }, ['consistency.findingsWithoutSummary', 'consistency.hansensReferral']],
     [{ 'findings.tb.igraResult': 'positive' }, ['consistency.tbResultWithoutClass']],
     [{ 'findings.tb.igraResult': 'positive', 'findings.tb.class': 'none' }, ['consistency.tbResultWithoutClass']],
     [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.class': 'none' }, ['consistency.tbResultWithoutClass']],
@@ -668,13 +730,14 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.gonorrhea.result': 'notRequired' }, []],
     [{ 'findings.tb.symptoms': 'present', 'findings.tb.cxrResult': 'notRequired' }, ['consistency.notRequiredButDue', 'consistency.tbReferral']],
     [{ 'vaccination.dtp.dose1.date': '1992-01-01', 'vaccination.dtp.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
-    [{ 'vaccination.mmr.dose1.date': '1992-01-01', 'vaccination.mmr.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
+    [{ 'vaccination.mmr.dose1.date': '1995-01-01', 'vaccination.mmr.dose1.source': 'lab' }, ['consistency.labEvidenceNotAccepted']],
     [{ 'vaccination.hepatitisB.dose1.date': '1992-01-01', 'vaccination.hepatitisB.dose1.source': 'lab' }, []],
     [{ 'vaccination.polio.completed': true }, ['consistency.completedWithoutDoses']],
-    [{ 'vaccination.polio.dose1.date': '1991-01-01', 'vaccination.polio.dose1.type': 'ipv',
-      'vaccination.polio.dose2.date': '1991-03-01', 'vaccination.polio.dose2.type': 'opv', 'vaccination.polio.dose3.date': '1991-05-01' },
+    [{ 'vaccination.polio.dose1.date': '2017-01-01', 'vaccination.polio.dose1.type': 'ipv',
+      'vaccination.polio.dose2.date': '2017-03-01', 'vaccination.polio.dose2.type': 'opv', 'vaccination.polio.dose3.date': '2017-05-01' },
     ['consistency.polioType']],
-    [{ 'vaccination.polio.dose1.date': '1991-01-01', 'vaccination.polio.dose1.source': 'given' }, []],
+    [{ 'vaccination.polio.dose1.date': '2026-02-10', 'vaccination.polio.dose1.source': 'given',
+      'vaccination.polio.completed': true }, []],
     // CDC TI vaccination table: outside October to March the waiver is "not flu season".
     [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notAgeAppropriate' }, ['consistency.fluWaiverReason']],
     [{ 'summary.examDate': '2026-07-10', 'vaccination.influenza.waiver': 'notFluSeason' }, []],
@@ -683,10 +746,12 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.tb.hiv': 'known' }, ['consistency.tbReferral']],
     [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B1extrapulmonary', 'summary.classification': 'B' }, ['consistency.tbReferral']],
     [{ 'findings.tb.class': 'B', 'findings.tb.classB': 'B2', 'summary.classification': 'B' }, ['consistency.tbB2Reported']],
-    [{ 'findings.tb.tstMm': '12' }, ['consistency.tbResultWithoutClass']],
-    [{ 'findings.tb.tstMm': '7' }, []],
-    [{ 'findings.tb.tstMm': '7', 'findings.tb.tstContact': true }, ['consistency.tbResultWithoutClass']],
-    [{ 'findings.tb.tstMm': '7 mm' }, ['consistency.tstMillimetres']],
+    // (A TST counts under 2 years only: a child of 13 months.)
+    [{ 'findings.tb.tstMm': '12', 'applicant.dateOfBirth': '2025-01-01' }, ['consistency.tbResultWithoutClass']],
+    [{ 'findings.tb.tstMm': '7', 'applicant.dateOfBirth': '2025-01-01' }, []],
+    [{ 'findings.tb.tstMm': '7', 'findings.tb.tstContact': true, 'applicant.dateOfBirth': '2025-01-01' },
+      ['consistency.tbResultWithoutClass']],
+    [{ 'findings.tb.tstMm': '7 mm', 'applicant.dateOfBirth': '2025-01-01' }, ['consistency.tstMillimetres']],
     // CDC TI tuberculosis: the X-ray findings against the result.
     [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.irregularPleural': true, 'findings.tb.class': 'B',
       'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
@@ -695,8 +760,9 @@ test('consistency checks: summary against findings, findings against their class
     [{ 'findings.tb.cxrResult': 'normal', 'findings.tb.cxr.calcifiedNodes': true }, ['consistency.cxrFindings']],
     [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.reticular': true, 'findings.tb.referralDate': '2026-02-11',
       'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' }, []],
+    // Form instructions 03/09/23: a discrete linear opacity calls for referral.
     [{ 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.linearOpacity': true, 'findings.tb.referralDate': '2026-02-11',
-      'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
+      'findings.tb.class': 'B', 'findings.tb.classB': 'B1pulmonary', 'summary.classification': 'B' }, []],
     [{ 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.pleuralThickening': true, 'findings.tb.class': 'B',
       'findings.tb.classB': 'B2', 'findings.tb.b2ReportedDate': '2026-02-12', 'summary.classification': 'B' }, ['consistency.cxrFindings']],
     // CDC TI mental health: alcohol is Class A only with harmful behavior.
@@ -733,6 +799,160 @@ test('consistency checks: summary against findings, findings against their class
     setFields(win, Object.assign({}, ADULT, values));
     eq(hintIds(win).filter((id) => id.startsWith('consistency.')).sort(), expected.slice().sort(), JSON.stringify(values));
   }
+});
+
+// The adult rows that are not due in winter at 34 (ADULT), each marked as the form wants.
+const ADULT_ROWS_MARKED = { 'vaccination.dtp.waiver': 'notAgeAppropriate', 'vaccination.hib.waiver': 'notAgeAppropriate',
+  'vaccination.hepatitisA.waiver': 'notAgeAppropriate', 'vaccination.rotavirus.waiver': 'notAgeAppropriate',
+  'vaccination.meningococcal.waiver': 'notAgeAppropriate', 'vaccination.pneumococcal.waiver': 'notAgeAppropriate' };
+const CHILD_OF_13_MONTHS = { 'applicant.dateOfBirth': '2025-01-01' };
+const SUMMER = { 'summary.examDate': '2026-07-10' };
+
+// One row per rule: values (over ADULT) that must raise it, and a sound variant that must not.
+test('each rule is raised by its faulty variant and stays quiet for the sound one', (win) => {
+  const positiveTst = { 'findings.tb.tstMm': '12' };
+  const gonorrhea = { 'findings.gonorrhea.result': 'positive', 'findings.gonorrhea.treatment': 'Ceftriaxone' };
+  const vaccinationOnly = { 'applicant.vaccinationOnly': true, 'summary.examDate': '', 'surgeon.signatureDate': '2026-02-10' };
+  const polio = (date, type) => ({ 'vaccination.polio.dose1.date': date, 'vaccination.polio.dose1.source': 'record',
+    'vaccination.polio.dose1.type': type, 'vaccination.polio.completed': true });
+  const tst = (read) => ({ 'findings.tb.tstDate': '2026-02-10', 'findings.tb.tstReadDate': read });
+  const cases = [
+    // [rule, raises it, sound]
+    // Form instructions 03/09/23: discrete linear opacity and "other" call for referral.
+    ['consistency.cxrFindings', { 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.linearOpacity': true },
+      { 'findings.tb.cxrResult': 'otherAbnormal', 'findings.tb.cxr.calcifiedNodes': true }],
+    ['consistency.cxrFindings', { 'findings.tb.cxrResult': 'normal', 'findings.tb.cxr.other': true },
+      { 'findings.tb.cxrResult': 'suggestsTb', 'findings.tb.cxr.other': true }],
+    // MMWR 2017-01-13: OPV only before 2016-04-01 and outside a campaign; nothing before 6 weeks.
+    ['consistency.polioType', polio('2018-06-01', 'topv'), polio('2015-06-01', 'topv')],
+    ['consistency.polioType', polio('1995-06-01', 'campaign'), polio('1995-06-01', 'opv')],
+    ['vaccine.polio', polio('2018-06-01', 'opv'), polio('1995-06-01', 'opv')],
+    ['consistency.doseTooYoung', polio('1991-05-26', 'ipv'), polio('1991-05-27', 'ipv')],
+    ['consistency.doseTooYoung', { 'vaccination.mmr.dose1.date': '1992-04-14' }, { 'vaccination.mmr.dose1.date': '1992-04-15' }],
+    ['consistency.doseBeforeBirth', { 'vaccination.hepatitisB.dose1.date': '1991-04-14' },
+      { 'vaccination.hepatitisB.dose1.date': '1991-04-15' }],
+    // CDC TI tuberculosis: from 2 years a TST replaces nothing, nor calls for an X-ray or a class.
+    ['consistency.tstFromTwoYears', positiveTst, Object.assign({}, positiveTst, CHILD_OF_13_MONTHS)],
+    ['test.chestXray', Object.assign({}, positiveTst, CHILD_OF_13_MONTHS), positiveTst],
+    ['consistency.tbResultWithoutClass', Object.assign({}, positiveTst, CHILD_OF_13_MONTHS), positiveTst],
+    ['consistency.tstReadWindow', tst('2026-02-14'), tst('2026-02-12')],
+    ['consistency.tstReadWindow', tst('2026-02-11'), tst('2026-02-13')],
+    ['consistency.tbReferral', { 'findings.tb.class': 'A' }, { 'findings.tb.class': 'A', 'findings.tb.referralDate': '2026-02-11' }],
+    // CDC TI gonorrhea: positive and treated is Class B.
+    ['consistency.gonorrheaTreatedClassA', Object.assign({ 'findings.gonorrhea.class': 'A' }, gonorrhea),
+      Object.assign({ 'findings.gonorrhea.class': 'B' }, gonorrhea)],
+    // CDC TI mental health: a use disorder of a controlled substance is Class A.
+    ['consistency.substanceControlled', { 'findings.substance.kind': 'controlled', 'findings.substance.class': 'B' },
+      { 'findings.substance.kind': 'controlled', 'findings.substance.class': 'A' }],
+    ['consistency.substanceControlled', { 'findings.substance.kind': 'controlled', 'findings.substance.class': 'none' },
+      { 'findings.substance.kind': 'notControlled', 'findings.substance.class': 'B' }],
+    ['consistency.hansensReferral', { 'findings.hansens.suspected': true },
+      { 'findings.hansens.suspected': true, 'referral.to': 'specialist' }],
+    // USCIS Policy Manual vol. 8 part B ch. 9: every row gets an entry.
+    ['rows.notAgeAppropriate', {}, ADULT_ROWS_MARKED],
+    ['rows.notAgeAppropriate', Object.assign({}, ADULT_ROWS_MARKED, { 'vaccination.hib.waiver': '' }),
+      Object.assign({}, ADULT_ROWS_MARKED, { 'vaccination.hib.waiver': '', 'vaccination.hib.dose1.date': '1991-08-01' })],
+    ['rows.notFluSeason', SUMMER, Object.assign({ 'vaccination.influenza.waiver': 'notFluSeason' }, SUMMER)],
+    ['rows.notFluSeason', SUMMER, { 'summary.examDate': '2026-10-01' }],
+    // Vaccination record only: the civil surgeon's date of signature stands in for the examination's.
+    ['vaccine.mmr', vaccinationOnly, Object.assign({ 'vaccination.mmr.dose1.date': '2026-02-10',
+      'vaccination.mmr.dose1.source': 'given', 'vaccination.mmr.completed': true }, vaccinationOnly)],
+    ['rows.notAgeAppropriate', vaccinationOnly, Object.assign({}, ADULT_ROWS_MARKED, vaccinationOnly)],
+    // USCIS Policy Manual vol. 9 part C ch. 3: an objection is to vaccination in any form.
+    ['consistency.objectionNotAll', { 'vaccination.mmr.waiver': 'beliefs', 'vaccination.tdTdap.dose1.date': '2026-02-10',
+      'vaccination.tdTdap.dose1.source': 'given' }, { 'vaccination.mmr.waiver': 'beliefs', 'vaccination.tdTdap.waiver': 'beliefs' }],
+    ['consistency.givenIncomplete', { 'vaccination.tdTdap.dose1.date': '2026-02-10', 'vaccination.tdTdap.dose1.source': 'given' },
+      { 'vaccination.tdTdap.dose1.date': '2026-02-10', 'vaccination.tdTdap.dose1.source': 'given',
+        'vaccination.tdTdap.waiver': 'insufficientInterval' }],
+    // Form instructions: the evaluator after the referral; a license valid on the day of signing.
+    ['consistency.evaluatorBeforeReferral', { 'referral.date': '2026-02-11', 'referral.evaluator.signatureDate': '2026-02-10' },
+      { 'referral.date': '2026-02-11', 'referral.evaluator.signatureDate': '2026-02-11' }],
+    ['consistency.licenseExpired', { 'surgeon.licenseExpiry': '2026-03-02', 'surgeon.signatureDate': '2026-03-03' },
+      { 'surgeon.licenseExpiry': '2026-03-03', 'surgeon.signatureDate': '2026-03-03' }],
+  ];
+  for (const [rule, raising, sound] of cases) {
+    for (const [variant, values, raised] of [['raising', raising, true], ['sound', sound, false]]) {
+      win.newRecord();
+      setFields(win, Object.assign({}, ADULT, values));
+      eq(hintIds(win).includes(rule), raised, rule + ', ' + variant + ' variant ' + JSON.stringify(values));
+    }
+  }
+});
+
+test('hints that stand in the way of filing are in the still-missing list; the confirmed ages say nothing more', (win) => {
+  setFields(win, Object.assign({ 'findings.substance.kind': 'controlled', 'findings.substance.class': 'none' },
+    { 'applicant.dateOfBirth': '2006-01-01' }, SUMMER));
+  const listed = TolvMissing.missingItems().map((item) => item.rule).filter(Boolean);
+  for (const rule of ['rows.notAgeAppropriate', 'rows.notFluSeason', 'consistency.substanceControlled']) {
+    ok(listed.includes(rule), rule + ' is listed: ' + listed.join(', '));
+  }
+  const texts = Object.values(TolvHints.evaluateHints().bySection).flat();
+  const textOf = (id) => texts.find((h) => h.id === id).text;
+  for (const id of ['vaccine.hepatitisB', 'test.gonorrhea']) ok(!/check the current instructions/.test(textOf(id)), id);
+  win.newRecord();
+  setFields(win, { 'applicant.dateOfBirth': '1956-03-01', 'summary.examDate': '2026-02-10' });
+  ok(/check the current instructions for the adult age/.test(
+    Object.values(TolvHints.evaluateHints().bySection).flat().find((h) => h.id === 'vaccine.pneumococcal').text),
+  'the adult pneumococcal age stays marked');
+});
+
+test('one step marks every empty row not due, or influenza out of season; each stays a choice to undo', (win) => {
+  const doc = win.document;
+  const button = (waiver) => doc.querySelector('[data-mark-waiver="' + waiver + '"]');
+  const waiver = (key) => TolvFields.fieldValue('vaccination.' + key + '.waiver');
+  eq([button('notAgeAppropriate').hidden, button('notFluSeason').hidden], [true, true], 'nothing to mark without an age');
+  // A row with a dose of its own keeps it and stays unmarked.
+  setFields(win, Object.assign({ 'vaccination.dtp.dose1.date': '1991-08-01' }, ADULT, SUMMER));
+  ok(!button('notAgeAppropriate').hidden && !button('notFluSeason').hidden, 'both offered');
+  eq(button('notAgeAppropriate').textContent, 'Mark "Not age appropriate" on the 5 rows not due at this age');
+  button('notAgeAppropriate').click();
+  eq(['dtp', 'hib', 'hepatitisA', 'rotavirus', 'meningococcal', 'pneumococcal', 'influenza', 'mmr'].map(waiver),
+    ['', 'notAgeAppropriate', 'notAgeAppropriate', 'notAgeAppropriate', 'notAgeAppropriate', 'notAgeAppropriate', '', '']);
+  eq(doc.activeElement.name, 'vaccination.hib.waiver', 'focus on the first row marked');
+  ok(button('notAgeAppropriate').hidden, 'nothing left to mark');
+  button('notFluSeason').click();
+  eq(waiver('influenza'), 'notFluSeason');
+  eq(hintIds(win).filter((id) => id.startsWith('rows.')), []);
+  setFields(win, { 'vaccination.rotavirus.waiver': '' });
+  TolvHints.renderHints();
+  eq(button('notAgeAppropriate').textContent, 'Mark "Not age appropriate" on the row not due at this age', 'undone by hand');
+  ok(hintIds(win).includes('rows.notAgeAppropriate'));
+});
+
+test('a vaccination record only runs the vaccine rules on the date of signature without an examination date', (win) => {
+  setFields(win, { 'applicant.vaccinationOnly': true, 'applicant.dateOfBirth': '1991-04-15' });
+  const note = () => Object.values(TolvHints.evaluateHints().bySection).flat().find((h) => h.id === 'age.unknown');
+  ok(note() && /date of signature/.test(note().text), 'asks for either date');
+  setFields(win, { 'surgeon.signatureDate': '2026-02-10' });
+  ok(!note(), 'the age is known');
+  const mmr = Object.values(TolvHints.evaluateHints().bySection).flat().find((h) => h.id === 'vaccine.mmr');
+  ok(mmr && /Age on the civil surgeon's date of signature: 34 years/.test(mmr.text), mmr && mmr.text);
+  ok(TolvMissing.missingItems().some((item) => item.rule === 'vaccine.mmr'), 'an empty record is still missing its vaccines');
+  setFields(win, { 'applicant.vaccinationOnly': false });
+  ok(note(), 'a full examination waits for its own date');
+});
+
+test('chest X-ray findings: the list without referral holds only the four the instructions name', (win) => {
+  const names = (side) => Array.from(win.document.querySelectorAll('[data-cxr="' + side + '"] label:not(.earlier) input'),
+    (input) => input.name.replace('findings.tb.cxr.', ''));
+  eq(names('noReferral'), ['smoothPleural', 'tenting', 'granuloma', 'calcifiedNodes']);
+  ok(names('referral').includes('linearOpacity') && names('referral').includes('other'), names('referral').join(', '));
+  ok(/costophrenic angle.*effusion/.test(win.document.querySelector('[data-cxr="noReferral"] .note').textContent),
+    'smooth pleural thickening at the costophrenic angle: exclude an effusion');
+});
+
+test('the hints of the test patient take a few milliseconds', (win) => {
+  win.fillTestData();
+  // Batches of runs, as one engine's clock ticks in whole milliseconds.
+  const times = [];
+  for (let batch = 0; batch < 11; batch++) {
+    const started = win.performance.now();
+    for (let run = 0; run < 20; run++) TolvHints.renderHints();
+    times.push((win.performance.now() - started) / 20);
+  }
+  const median = times.sort((a, b) => a - b)[5];
+  note('renderHints of the test data, median of 11 batches of 20 runs: ' + median.toFixed(2) + ' ms a run');
+  ok(median < 5, 'took ' + median.toFixed(2) + ' ms');
 });
 
 test('test data is consistent and complete, so it raises no hints', (win) => {
@@ -983,6 +1203,29 @@ test('the vaccination record prints whole on one sheet wherever it falls', (win)
     const sheetsWith = new Set(Array.from(win.document.querySelectorAll('#printPacket .vrow'), (row) => row.closest('.sheet')));
     eq(sheetsWith.size, 1, lines + ' lines of remarks before it');
   }
+});
+
+test('the packet prints an objection apart from the blanket waivers, and the COVID-19 row as N/A', (win) => {
+  const doc = win.document;
+  win.fillTestData();
+  setFields(win, { 'vaccination.mmr.waiver': 'beliefs', 'vaccination.hib.waiver': 'contraindication' });
+  const count = win.preparePrintPacket();
+  checkSheets(win, count, 'TESTPATIENT, Fictitia Sample', 'A-000-000-000');
+  const head = Array.from(doc.querySelectorAll('#printPacket .vhead .vcell'), (cell) => cell.textContent);
+  const waiver = head.indexOf('Blanket waiver or evidence');
+  const objection = head.indexOf('Religious or moral objection');
+  ok(waiver > 0 && objection > 0, head.join(' | '));
+  const row = (name) => Array.from(doc.querySelectorAll('#printPacket .vrow'))
+    .find((r) => r.firstElementChild.textContent === name);
+  const cells = (name) => Array.from(row(name).children, (cell) => cell.textContent);
+  eq([cells('Measles, mumps, rubella (MMR)')[waiver], cells('Measles, mumps, rubella (MMR)')[objection]],
+    ['', 'Yes; individual waiver to be requested'], 'an objection in its own column');
+  eq([cells('Haemophilus influenzae type b (Hib)')[waiver], cells('Haemophilus influenzae type b (Hib)')[objection]],
+    ['Contraindication', ''], 'a blanket waiver in its column');
+  eq(cells('COVID-19'), ['COVID-19', 'N/A']);
+  const across = row('COVID-19').lastElementChild.getBoundingClientRect();
+  const table = doc.querySelector('#printPacket .vhead').getBoundingClientRect();
+  ok(Math.abs(across.right - table.right) < 1.5, 'N/A runs across the row');
 });
 
 test('whatever falls at a page end, section titles are neither lost nor doubled', (win) => {
