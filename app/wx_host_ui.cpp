@@ -107,12 +107,16 @@ void CWxHostUi::ShowAboutBox() {
     praxora::ShowAboutBox(m_frame);
 }
 
-bool CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) {
+bool CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::string& title,
+                                 const std::function<void()>& print) {
     auto document = OpenPdfDocument(pdfPath);
     if (!document || document->PageCount() == 0) {
         return false;
     }
     CPrintPreviewDialog dialog(m_frame, std::move(document), print, wxConfigBase::Get(false));
+    dialog.SetTitle(wxString::FromUTF8(title));
+    // As large as the main window, which starts maximized: the pages are read, not glanced at.
+    dialog.Maximize();
     dialog.ShowModal();
     return true;
 }

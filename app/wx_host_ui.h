@@ -23,7 +23,8 @@ public:
     void SetTitle(const std::string& title) override;
     std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) override;
     void ShowAboutBox() override;
-    bool ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) override;
+    bool ShowPrintPreview(const std::string& pdfPath, const std::string& title,
+                          const std::function<void()>& print) override;
     void ShowBusy(const std::string& message, std::function<void()> cancel) override;
     void HideBusy() override;
     void RequestClose() override;

@@ -8,6 +8,7 @@ namespace praxora::texts {
 inline constexpr const char* kAppTitle = "Praxora";
 inline constexpr const char* kFrameTitle = "Tolv Patient Files";
 inline constexpr const char* kTitleSeparator = " - ";
+inline constexpr const char* kPreviewTitle = "Print Preview";
 
 inline constexpr const char* kPageRelativePath = "html/tolv.html";
 

@@ -42,9 +42,10 @@ public:
     // The modal About box.
     virtual void ShowAboutBox() = 0;
 
-    // Shows the pages of a PDF modally; print reopens the print dialog for them. False,
-    // showing nothing, when the file cannot be read as a PDF with pages.
-    virtual bool ShowPrintPreview(const std::string& pdfPath,
+    // Shows the pages of a PDF modally, maximized like the main window, under title;
+    // print reopens the print dialog for them. False, showing nothing, when the file
+    // cannot be read as a PDF with pages.
+    virtual bool ShowPrintPreview(const std::string& pdfPath, const std::string& title,
                                   const std::function<void()>& print) = 0;
 
     // Says that a long operation runs, with a way to cancel it: shown only once the

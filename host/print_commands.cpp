@@ -8,6 +8,7 @@
 #include "host/host_texts.h"
 #include "host/page_contract.h"
 #include "host/print_file_name.h"
+#include "host/window_title.h"
 #include "storage/data_folders.h"
 #include "storage/paths.h"
 #include "storage/scratch_folder.h"
@@ -151,7 +152,9 @@ void PrintCommands::PrintPreview() {
             return;
         }
     }
-    const bool shown = made && m_session.ui.ShowPrintPreview(pdfPath, [this] { Print(); });
+    const bool shown =
+        made && m_session.ui.ShowPrintPreview(pdfPath, PreviewTitle(m_session.currentPath),
+                                              [this] { Print(); });
     page::ClosePrintPacket(m_session.bridge);
     if (!shown) {
         m_session.ui.ShowError(texts::kPreviewFailed);

@@ -18,4 +18,13 @@ std::string RecordTitle(const std::string& currentRecordPath) {
     return title;
 }
 
+std::string PreviewTitle(const std::string& currentRecordPath) {
+    std::string title = texts::kPreviewTitle;
+    if (!currentRecordPath.empty()) {
+        title += texts::kTitleSeparator;
+        title += FileNameOf(currentRecordPath);
+    }
+    return title;
+}
+
 }  // namespace praxora

@@ -12,4 +12,8 @@ std::string StartupTitle();
 // when the form is bound to one.
 std::string RecordTitle(const std::string& currentRecordPath);
 
+// The print preview's title: "Print Preview", and " - " with the record file's name when
+// the form is bound to one.
+std::string PreviewTitle(const std::string& currentRecordPath);
+
 }  // namespace praxora

@@ -35,7 +35,8 @@ public:
     bool measureDrawing = true;
     int pages = 0;
 
-    bool ShowPrintPreview(const std::string& pdfPath, const std::function<void()>&) override {
+    bool ShowPrintPreview(const std::string& pdfPath, const std::string&,
+                          const std::function<void()>&) override {
         auto document = OpenPdfDocument(pdfPath);
         if (!document) {
             return false;

@@ -1,10 +1,13 @@
 #include "host/webkitgtk/webkit_printing.h"
 
+#include <fcntl.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "host/engine_policy.h"
@@ -124,6 +127,29 @@ std::string FilePrinterName() {
     return name;
 }
 
+// A packet printed to a file holds what the record holds: the file is made readable by
+// the user only before the printer writes into it, and kept out of the recent documents.
+// Returns its path; empty when the job goes to a real printer.
+std::string DialogPrint::PrivateOutputFile(GtkPrintSettings* settings) {
+    const char* printer = gtk_print_settings_get_printer(settings);
+    const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    if (printer == nullptr || uri == nullptr || FilePrinterName() != printer) {
+        return {};
+    }
+    std::unique_ptr<char, decltype(&g_free)> path(g_filename_from_uri(uri, nullptr, nullptr),
+                                                  &g_free);
+    if (!path) {
+        return {};
+    }
+    KeepOutOfRecentDocuments(uri);
+    const int file = g_open(path.get(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        g_close(file, nullptr);
+    }
+    g_chmod(path.get(), 0600);
+    return path.get();
+}
+
 DialogPrint::~DialogPrint() {
     Forget();
     if (m_lastSettings != nullptr) {
@@ -146,6 +172,10 @@ void DialogPrint::OnFailed(WebKitPrintOperation*, GError*, gpointer self) {
 
 void DialogPrint::OnFinished(WebKitPrintOperation*, gpointer self) {
     auto* print = static_cast<DialogPrint*>(self);
+    if (!print->m_privateFile.empty()) {
+        // The file printer may have replaced the file it was given: private again.
+        g_chmod(print->m_privateFile.c_str(), 0600);
+    }
     const bool failed = print->m_jobFailed;
     const Progress progress = print->m_progress;
     print->Forget();
@@ -158,6 +188,7 @@ void DialogPrint::Start(WebKitWebView* view, const PrintFileProposal& proposal, 
     Forget();
     m_progress = std::move(progress);
     m_jobFailed = false;
+    m_privateFile.clear();
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* owner = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
     WebKitPrintOperation* operation = webkit_print_operation_new(view);
@@ -201,6 +232,7 @@ void DialogPrint::Start(WebKitWebView* view, const PrintFileProposal& proposal, 
         g_object_unref(m_lastSettings);
     }
     m_lastSettings = gtk_print_settings_copy(webkit_print_operation_get_print_settings(operation));
+    m_privateFile = PrivateOutputFile(m_lastSettings);
     if (m_progress) {
         m_progress(PrintProgress::JobSent);
     }

@@ -29,6 +29,7 @@ public:
 private:
     // Stops following a job still being printed; its end is not told.
     void Forget();
+    static std::string PrivateOutputFile(GtkPrintSettings* settings);
     static void OnFinished(WebKitPrintOperation*, gpointer self);
     static void OnFailed(WebKitPrintOperation*, GError*, gpointer self);
 
@@ -36,6 +37,7 @@ private:
     gulong m_finished = 0;
     gulong m_failed = 0;
     bool m_jobFailed = false;
+    std::string m_privateFile;
     Progress m_progress;
     GtkPrintSettings* m_lastSettings = nullptr;
 };

@@ -227,6 +227,8 @@ TEST_F(PrintPreviewTest, PreviewPdfStaysOutOfTheRecentDocuments) {
 // The print dialog, answered with Cancel once the file printer is chosen in it, as a
 // user would choose it; what it then proposed for the file.
 struct DialogAnswer {
+    // The button pressed once the file printer is chosen.
+    int response = GTK_RESPONSE_CANCEL;
     bool answered = false;
     int looks = 0;
     std::string outputUri;
@@ -294,7 +296,7 @@ gboolean AnswerPrintDialog(gpointer data) {
         const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
         answer->outputUri = uri != nullptr ? uri : "";
         g_object_unref(settings);
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        gtk_dialog_response(GTK_DIALOG(dialog), answer->response);
         answer->answered = true;
     }
     g_list_free(windows);
@@ -332,6 +334,31 @@ TEST_F(PrintPreviewTest, CancelledPrintLeavesTheFormWhereTheUserWas) {
               "false");
     EXPECT_EQ(ReadPageValue(View(), "document.activeElement.name"), field);
     EXPECT_EQ(ReadPageValue(View(), "String(Math.round(window.scrollY))"), scrolled);
+}
+
+// A packet printed to a file holds the patient's data like the record: readable by the
+// user only, and not listed among the desktop's recent documents.
+TEST_F(PrintPreviewTest, PacketPrintedToAFileIsPrivate) {
+    ASSERT_TRUE(View().RunScript("fillTestData();"));
+    DialogAnswer answer;
+    answer.response = GTK_RESPONSE_OK;
+    const guint answering = g_timeout_add(200, AnswerPrintDialog, &answer);
+    View().Print();
+    if (!answer.answered) {
+        g_source_remove(answering);
+    }
+    ASSERT_TRUE(answer.answered) << "no print dialog came up";
+    gchar* path = g_filename_from_uri(answer.outputUri.c_str(), nullptr, nullptr);
+    ASSERT_NE(path, nullptr) << answer.outputUri;
+    const fs::path printed = path;
+    g_free(path);
+    ASSERT_TRUE(fs::exists(printed)) << printed;
+    EXPECT_GT(fs::file_size(printed), 1000u);
+    EXPECT_EQ(fs::status(printed).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    RunLoopFor(1500ms);  // the toolkit records printed files a moment after the job ends
+    EXPECT_FALSE(
+        gtk_recent_manager_has_item(gtk_recent_manager_get_default(), answer.outputUri.c_str()));
 }
 
 // Presses the busy bar's Cancel once the bar has been asked for and the page is at work.

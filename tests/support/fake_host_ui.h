@@ -85,8 +85,12 @@ public:
     // The preview's answer when its PDF cannot be shown.
     bool previewFails = false;
 
-    bool ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) override {
+    std::vector<std::string> previewTitles;
+
+    bool ShowPrintPreview(const std::string& pdfPath, const std::string& title,
+                          const std::function<void()>& print) override {
         previews.push_back(pdfPath);
+        previewTitles.push_back(title);
         if (previewFails) {
             return false;
         }

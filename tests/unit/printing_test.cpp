@@ -110,6 +110,16 @@ TEST_F(PrintingTest, PreviewShowsAPrivatePdfThatIsGoneAfterwards) {
     EXPECT_TRUE(m_ui.errors.empty());
 }
 
+// The preview names the record it shows, so two previews side by side are told apart.
+TEST_F(PrintingTest, PreviewIsTitledWithTheRecordsName) {
+    m_view.PrintPreview();
+    WriteBytes(m_root / "Smith.tolv", "\xef\xbb\xbf{\"fields\":{}}");
+    ASSERT_TRUE(m_view.OpenRecordFile((m_root / "Smith.tolv").u8string()));
+    m_view.PrintPreview();
+    EXPECT_EQ(m_ui.previewTitles,
+              (std::vector<std::string>{"Print Preview", "Print Preview - Smith.tolv"}));
+}
+
 // Sets an environment variable for the life of the object.
 class ScopedVariable {
 public:
