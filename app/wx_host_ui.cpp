@@ -13,6 +13,7 @@
 #include "app/about_box.h"
 #include "app/app_texts.h"
 #include "app/busy_bar.h"
+#include "app/main_frame.h"
 #include "app/preview/print_preview_dialog.h"
 
 namespace praxora {
@@ -101,6 +102,12 @@ std::optional<FileDialogChoice> CWxHostUi::ChooseFile(const FileDialogRequest& r
     }
     return FileDialogChoice{dialog.GetPath().utf8_string(),
                             static_cast<size_t>(std::max(0, dialog.GetFilterIndex()))};
+}
+
+void CWxHostUi::FocusForm() {
+    if (m_frame != nullptr) {
+        m_frame->FocusPage();
+    }
 }
 
 void CWxHostUi::ShowAboutBox() {

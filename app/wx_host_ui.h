@@ -7,12 +7,13 @@ class wxFrame;
 namespace praxora {
 
 class CBusyBar;
+class CMainFrame;
 
 // Message boxes, file dialogs, the About box and the print preview, with wxWidgets,
 // owned by the main frame when there is one.
 class CWxHostUi : public IHostUi {
 public:
-    void SetFrame(wxFrame* frame) { m_frame = frame; }
+    void SetFrame(CMainFrame* frame) { m_frame = frame; }
     void SetBusyBar(CBusyBar* bar) { m_busyBar = bar; }
 
     void ShowError(const std::string& message) override;
@@ -23,6 +24,7 @@ public:
     void SetTitle(const std::string& title) override;
     std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) override;
     void ShowAboutBox() override;
+    void FocusForm() override;
     bool ShowPrintPreview(const std::string& pdfPath, const std::string& title,
                           const std::function<void()>& print) override;
     void ShowBusy(const std::string& message, std::function<void()> cancel) override;
@@ -30,7 +32,7 @@ public:
     void RequestClose() override;
 
 private:
-    wxFrame* m_frame = nullptr;
+    CMainFrame* m_frame = nullptr;
     CBusyBar* m_busyBar = nullptr;
 };
 

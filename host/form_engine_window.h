@@ -24,6 +24,9 @@ struct EngineOptions {
 class IEngineWindowBackend : public IEngineBackend {
 public:
     virtual wxWindow* GetWindow() = 0;
+    // Gives the engine's own widget the keyboard (the toolkit's window around it may not
+    // pass the focus on).
+    virtual void FocusPage() = 0;
 };
 
 // Made by the platform's backend folder (webkitgtk/, ...) inside parent. Null when the
@@ -45,6 +48,7 @@ public:
         : EngineBackendOwner{std::move(windowBackend)}, CFormEngine(*backend) {}
 
     wxWindow* GetWindow() { return backend->GetWindow(); }
+    void FocusPage() { backend->FocusPage(); }
 };
 
 // The platform's engine inside parent. Null when the engine cannot be made.

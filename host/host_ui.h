@@ -39,6 +39,10 @@ public:
     // A modal file chooser; nothing when the user cancels.
     virtual std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) = 0;
 
+    // Gives the page the keyboard (the toolkit's focus on the engine's window), so keys
+    // typed next land in the page's focused field.
+    virtual void FocusForm() = 0;
+
     // The modal About box.
     virtual void ShowAboutBox() = 0;
 

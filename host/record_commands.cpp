@@ -50,6 +50,7 @@ void RecordCommands::NewRecord() {
     m_session.Unbind();
     m_defaults.Apply(false);
     m_session.UpdateTitle();
+    m_session.ui.FocusForm();
     m_recovery.OfferNext();
 }
 
@@ -86,6 +87,7 @@ bool RecordCommands::OpenRecordFile(const std::string& path) {
     m_session.Bind(path, identity);
     m_session.UpdateTitle();
     page::ShowToast(m_session.bridge, page::Toast::RecordOpened);
+    m_session.ui.FocusForm();
     m_recovery.OfferNext();
     return true;
 }

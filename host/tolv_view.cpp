@@ -169,6 +169,8 @@ void CTolvView::OnDocumentComplete(const std::string& url) {
         }
         if (!m_firstLoadDone) {
             m_firstLoadDone = true;
+            // Keys typed as soon as the form shows land in its first field.
+            m_ui.FocusForm();
             m_recovery.OfferOrphans();
         }
         m_recovery.OfferNext();

@@ -25,7 +25,7 @@ CTolvViewWindow::CTolvViewWindow(wxWindow* parent, IHostUi& ui, const EngineOpti
 
 void CTolvViewWindow::FocusPage() {
     if (m_engine) {
-        m_engine->GetWindow()->SetFocus();
+        m_engine->FocusPage();
     }
 }
 

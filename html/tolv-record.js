@@ -65,9 +65,24 @@ function startRecord(values = new Map(), fieldsKept = Object.create(null), membe
   keptMembers = membersKept;
 }
 
+// New and Open start at the top with the first field focused, so typing can begin at
+// once; a restored copy goes back to the field the user was in when they chose Restore.
+function placeFocus() {
+  const form = byId('form');
+  const name = TolvRecovery.takeFieldBeforeRestore();
+  const kept = name ? form.querySelector('[name="' + CSS.escape(name) + '"]') : null;
+  if (kept) {
+    kept.focus();
+    return;
+  }
+  window.scrollTo(0, 0);
+  form.querySelector('[name]').focus({ preventScroll: true });
+}
+
 function newRecord() {
   startRecord();
   formChanged();
+  placeFocus();
 }
 
 function collectRecord() {
@@ -153,6 +168,7 @@ function loadRecord(text) {
   }
   startRecord(new Map(known), unknown, members);
   formChanged();
+  placeFocus();
 }
 
 // Sets the fields that a collectPrefix text holds under its own prefix and keeps all others:

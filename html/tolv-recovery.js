@@ -42,8 +42,25 @@ function offerRecovery(text) {
   byId('recoveryBar').hidden = false;
 }
 
+// The form control the user was last in, and the one to return to once a Restore has
+// loaded its copy.
+let lastField = '';
+let fieldBeforeRestore = '';
+
+function takeFieldBeforeRestore() {
+  const name = fieldBeforeRestore;
+  fieldBeforeRestore = '';
+  return name;
+}
+
 // Either choice hides the bar at once; the host offers the next kept copy, if any, afterwards.
 function wireRecoveryBar() {
+  byId('form').addEventListener('focusin', (event) => {
+    if (event.target.name) lastField = event.target.name;
+  });
+  byId('recoveryRestore').addEventListener('click', () => {
+    fieldBeforeRestore = lastField;
+  });
   for (const id of ['recoveryRestore', 'recoveryDiscard']) {
     byId(id).addEventListener('click', () => {
       byId('recoveryBar').hidden = true;
@@ -53,5 +70,5 @@ function wireRecoveryBar() {
 
 window.offerRecovery = offerRecovery;
 
-return { wireRecoveryBar };
+return { wireRecoveryBar, takeFieldBeforeRestore };
 })();

@@ -81,6 +81,10 @@ public:
 
     wxWindow* GetWindow() override { return m_webView; }
 
+    // wxWebView's focus goes to the scrolled window around the web view, which passes
+    // no keys on: the web view itself takes the focus.
+    void FocusPage() override { gtk_widget_grab_focus(GTK_WIDGET(m_view)); }
+
     void SetEvents(IEngineBackendEvents* events) override { m_events = events; }
 
     bool HasDocument() const override { return m_hasDocument; }

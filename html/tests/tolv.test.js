@@ -450,6 +450,40 @@ test('the first change after a collect is reported to the host once', (win) => {
   hostCommandsSent.length = 0;
 });
 
+test('New and Open start at the top in the first field; Restore returns to the field the user was in', (win) => {
+  const doc = win.document;
+  const form = doc.getElementById('form');
+  const first = form.querySelector('[name]');
+  const far = [...form.querySelectorAll('input[name]')].filter((e) => e.type === 'text' && e.offsetParent !== null)[40];
+  const leaveFar = () => {
+    far.focus();
+    far.scrollIntoView({ block: 'center' });
+    ok(win.scrollY > 300, 'the field is far down the form');
+  };
+  const buffer = doc.getElementById('nativeBuffer');
+  win.fillTestData();
+  buffer.value = win.collectRecord();
+  for (const [what, replace] of [['New', () => win.newRecord()], ['Open', () => win.loadRecord(buffer.value)]]) {
+    leaveFar();
+    replace();
+    eq(doc.activeElement, first, what + ' focuses the first field');
+    eq(win.scrollY, 0, what + ' scrolls to the top');
+  }
+  leaveFar();
+  win.offerRecovery(JSON.stringify({ changed: Date.now(), file: '', record: buffer.value }));
+  const catcher = (event) => event.preventDefault();
+  doc.addEventListener('click', catcher);
+  try {
+    doc.getElementById('recoveryRestore').click();
+  } finally {
+    doc.removeEventListener('click', catcher);
+  }
+  win.loadRecord(buffer.value);  // what the host runs for Restore
+  eq(doc.activeElement.name, far.name, 'Restore keeps the field');
+  win.newRecord();
+  eq(doc.activeElement, first, 'the field kept for a Restore is used once');
+});
+
 test('the recovery bar names the patient, the file and the time, and hides on a choice', (win) => {
   const doc = win.document;
   const bar = doc.getElementById('recoveryBar');

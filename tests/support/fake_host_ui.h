@@ -86,6 +86,8 @@ public:
     bool previewFails = false;
 
     std::vector<std::string> previewTitles;
+    int focusRequests = 0;
+    void FocusForm() override { ++focusRequests; }
 
     bool ShowPrintPreview(const std::string& pdfPath, const std::string& title,
                           const std::function<void()>& print) override {
