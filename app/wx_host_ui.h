@@ -18,6 +18,7 @@ public:
     void ShowError(const std::string& message) override;
     void ShowWarning(const std::string& message) override;
     bool AskYesNo(const std::string& question) override;
+    bool AskToReplace(const std::string& question) override;
     ChangedFileChoice AskAboutChangedFile(const std::string& question) override;
     void CallLater(int delayMs, std::function<void()> task) override;
     void SetTitle(const std::string& title) override;

@@ -27,6 +27,10 @@ public:
     // A modal question with Yes and No (the default); true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
 
+    // A modal question with "Replace" and "Cancel" (the default, also for Return and
+    // Escape); true for Replace.
+    virtual bool AskToReplace(const std::string& question) = 0;
+
     // A modal question with "Overwrite", "Save As..." and "Cancel" (the default).
     virtual ChangedFileChoice AskAboutChangedFile(const std::string& question) = 0;
 

@@ -22,6 +22,8 @@ public:
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answerYes = false;
+    std::vector<std::string> replaceQuestions;
+    bool answerReplace = false;
     std::vector<std::string> changedFileQuestions;
     ChangedFileChoice changedFileAnswer = ChangedFileChoice::Cancel;
     // Tasks asked to run later, with their delay; RunLaterTasks runs them.
@@ -39,6 +41,10 @@ public:
     bool AskYesNo(const std::string& question) override {
         questions.push_back(question);
         return answerYes;
+    }
+    bool AskToReplace(const std::string& question) override {
+        replaceQuestions.push_back(question);
+        return answerReplace;
     }
     ChangedFileChoice AskAboutChangedFile(const std::string& question) override {
         changedFileQuestions.push_back(question);
