@@ -14,6 +14,7 @@
 #include "app/app_texts.h"
 #include "app/busy_bar.h"
 #include "app/file_dialog_toolkit.h"
+#include "app/help_window.h"
 #include "app/preview/print_preview_dialog.h"
 
 namespace praxora {
@@ -116,6 +117,10 @@ std::optional<FileDialogChoice> CWxHostUi::ChooseFile(const FileDialogRequest& r
 
 void CWxHostUi::ShowAboutBox() {
     praxora::ShowAboutBox(m_frame);
+}
+
+void CWxHostUi::ShowHelp() {
+    ShowHelpWindow(m_frame);
 }
 
 bool CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) {

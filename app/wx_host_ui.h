@@ -8,7 +8,7 @@ namespace praxora {
 
 class CBusyBar;
 
-// Message boxes, file dialogs, the About box and the print preview, with wxWidgets,
+// Message boxes, file dialogs, the About box, help and the print preview, with wxWidgets,
 // owned by the main frame when there is one.
 class CWxHostUi : public IHostUi {
 public:
@@ -24,6 +24,7 @@ public:
     void SetTitle(const std::string& title) override;
     std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) override;
     void ShowAboutBox() override;
+    void ShowHelp() override;
     bool ShowPrintPreview(const std::string& pdfPath, const std::function<void()>& print) override;
     void ShowBusy(const std::string& message, std::function<void()> cancel) override;
     void HideBusy() override;

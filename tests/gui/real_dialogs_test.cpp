@@ -1,7 +1,9 @@
 // The main window with the program's own dialogs (the toolkit's file chooser, our message
-// boxes), driven by real key presses as a clinic would press them: Return
+// boxes, the help window), driven by real key presses as a clinic would press them: Return
 // in a dialog must never put one patient's record in place of another's.
 #include <gtest/gtest.h>
+#include <wx/html/htmlwin.h>
+#include <wx/toplevel.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "app/busy_bar.h"
+#include "app/help_window.h"
 #include "app/main_frame.h"
 #include "app/wx_host_ui.h"
 #include "host/commands.h"
@@ -160,6 +163,78 @@ INSTANTIATE_TEST_SUITE_P(
                         "Garcia-Maria-1988-03-14.tolv", "Garcia-Maria-1988-03-14 (2).tolv"},
         TwoPatientsCase{"NoNames", "", "", "", "Tolv-Patient.tolv", "Tolv-Patient (2).tolv"}),
     [](const ::testing::TestParamInfo<TwoPatientsCase>& param) { return param.param.name; });
+
+// Save As proposes the record's own file, which exists: Return, Return answers the
+// question with its default, Cancel, and the dialog comes back.
+TEST_F(RealDialogsTest, ShiftCtrlSReturnReturnOnAnOpenRecordReplacesNothing) {
+    const fs::path record = fs::path(GetPatientsFolder()) / "Nguyen-Thi-1975-07-02.tolv";
+    ASSERT_NO_FATAL_FAILURE(NewPatient("Nguyen", "Thi", "07/02/1975", "Firsttown"));
+    ASSERT_NO_FATAL_FAILURE(AnswerDialogLater("xdotool key Return", m_answered));
+    ASSERT_NO_FATAL_FAILURE(Keys("ctrl+s"));
+    ASSERT_TRUE(AnsweredAndDone());
+    ASSERT_TRUE(Eventually([&] { return View().CurrentPath() == record.string(); }));
+    const std::string saved = ReadBytes(record);
+    ASSERT_TRUE(View().RunScript(
+        "document.querySelector('[name=\"applicant.birthCity\"]').value='Changed';"));
+
+    // Return on the dialog; Return on our question (a dialog titled as the program, not the
+    // main window); Escape on the dialog once it is back.
+    ASSERT_NO_FATAL_FAILURE(AnswerDialogLater(
+        "xdotool key Return; q=; for _ in $(seq 100); do "
+        "for w in $(xdotool search --onlyvisible --name '^Praxora$'); do "
+        "xprop -id $w _NET_WM_WINDOW_TYPE | grep -q DIALOG && q=$w; done; "
+        "[ -n \"$q\" ] && break; sleep 0.1; done; "
+        "timeout 5 xdotool windowactivate --sync $q; sleep 1; xdotool key Return; "
+        "sleep 1; w=$(timeout 20 xdotool search --sync --onlyvisible --name "
+        "'^Save Patient Record$' | head -n 1); timeout 5 xdotool windowactivate --sync \"$w\"; "
+        "sleep 1; xdotool key Escape",
+        m_answered));
+    ASSERT_NO_FATAL_FAILURE(Keys("shift+ctrl+s"));
+    ASSERT_TRUE(AnsweredAndDone());
+    RunLoopFor(500ms);
+    EXPECT_EQ(ReadPageField(View(), "applicant.birthCity"), "Changed");
+    EXPECT_EQ(ReadBytes(record), saved) << "the record was replaced";
+    EXPECT_EQ(View().CurrentPath(), record.string());
+}
+
+// F1 from a field of the form: the help window, one of it, with the program's own page;
+// Escape puts it away and the form is where it was.
+TEST_F(RealDialogsTest, F1ShowsTheHelpWindowOnce) {
+    ASSERT_NO_FATAL_FAILURE(NewPatient("", "", "", ""));
+    ASSERT_NO_FATAL_FAILURE(Keys("F1"));
+    wxWindow* help = nullptr;
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            help = wxWindow::FindWindowByName(kHelpWindowName, s_frame);
+            return help != nullptr && help->IsShown();
+        },
+        10s));
+    wxHtmlWindow* page = nullptr;
+    for (wxWindow* child : help->GetChildren()) {
+        page = page != nullptr ? page : dynamic_cast<wxHtmlWindow*>(child);
+    }
+    ASSERT_NE(page, nullptr);
+    const std::string text = page->ToText().utf8_string();
+    for (const char* topic : {"Patient records", "Clinic defaults", "Unsaved forms", "Printing"}) {
+        EXPECT_NE(text.find(topic), std::string::npos) << topic;
+    }
+
+    // In front, with the keyboard, once the window manager has taken it.
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return static_cast<wxTopLevelWindow*>(help)->IsActive(); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(Keys("Escape"));
+    ASSERT_TRUE(RunLoopUntil([&] { return !help->IsShown(); }, 10s)) << "Escape left it open";
+    ActivateWindow("^Praxora");
+    ASSERT_NO_FATAL_FAILURE(Keys("F1"));
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return static_cast<wxTopLevelWindow*>(help)->IsActive(); }, 10s));
+    int helpWindows = 0;
+    for (const wxWindow* child : s_frame->GetChildren()) {
+        helpWindows += child->GetName() == kHelpWindowName ? 1 : 0;
+    }
+    EXPECT_EQ(helpWindows, 1);
+    help->Hide();
+}
 
 }  // namespace
 }  // namespace praxora::testing

@@ -29,6 +29,7 @@ public:
     // Tasks asked to run later, with their delay; RunLaterTasks runs them.
     std::vector<std::pair<int, std::function<void()>>> laterTasks;
     int aboutBoxes = 0;
+    int helpShown = 0;
     int closeRequests = 0;
     std::vector<std::string> previews;
     // Runs while the preview is "open", with its print action.
@@ -73,6 +74,7 @@ public:
     }
 
     void ShowAboutBox() override { ++aboutBoxes; }
+    void ShowHelp() override { ++helpShown; }
 
     // The busy notices asked for; busyCancel is the current one's Cancel, while shown.
     std::vector<std::string> busyMessages;
