@@ -280,10 +280,6 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-bool RecordPatient::HasName() const {
-    return !FileNamePartOf(familyName + " " + givenName).empty();
-}
-
 RecordPatient PatientOfRecord(std::string_view recordText) {
     RecordPatient found;
     JsonReader reader(recordText);

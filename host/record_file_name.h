@@ -12,11 +12,9 @@ struct RecordPatient {
     std::string familyName;
     std::string givenName;
     std::string dateOfBirth;  // as the record holds it, YYYY-MM-DD when whole
-
-    bool HasName() const;
 };
 
-// The patient a record text holds; nothing at all for a text that is not a JSON object.
+// The patient a record text holds; nobody for a text that is not one whole JSON object.
 // Reads without recursion, so any text, however deep or long, is safe to give it.
 RecordPatient PatientOfRecord(std::string_view recordText);
 
