@@ -9,6 +9,9 @@ inline constexpr const char* kSettingsVendor = "Corvane";
 inline constexpr const char* kSettingsApplication = "Praxora";
 inline constexpr int kRecentFileCount = 4;
 
+// The help window's title.
+inline constexpr const char* kHelpCaption = "Praxora Help";
+
 // The busy bar once its Cancel was pressed, until the operation has ended.
 inline constexpr const char* kBusyCancelling = "Cancelling...";
 

@@ -5,8 +5,8 @@ class wxMenuBar;
 namespace praxora {
 
 // The menu bar: File, Tools, Help, built from the command table, each item named by its
-// command id; every item is always enabled. The accelerators (Ctrl+N, Ctrl+O, Ctrl+S and
-// Ctrl+P) come from the item texts.
+// command id; every item is always enabled. The keys (Ctrl+N, Ctrl+O, Ctrl+S,
+// Shift+Ctrl+S, Ctrl+P, Ctrl+Q and F1) come from the item texts.
 wxMenuBar* CreateMainMenuBar();
 
 // wxWidgets takes item ids below 32767 only, and the standard command ids lie above it:

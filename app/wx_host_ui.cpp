@@ -13,6 +13,8 @@
 #include "app/about_box.h"
 #include "app/app_texts.h"
 #include "app/busy_bar.h"
+#include "app/file_dialog_toolkit.h"
+#include "app/help_window.h"
 #include "app/main_frame.h"
 #include "app/preview/print_preview_dialog.h"
 
@@ -47,6 +49,14 @@ bool CWxHostUi::AskYesNo(const std::string& question) {
     wxMessageDialog dialog(m_frame, wxString::FromUTF8(question), texts::kAppTitle,
                            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     return dialog.ShowModal() == wxID_YES;
+}
+
+bool CWxHostUi::AskToReplace(const std::string& question) {
+    // Ours rather than the file chooser's, whose default answer replaces the file.
+    wxMessageDialog dialog(m_frame, wxString::FromUTF8(question), texts::kAppTitle,
+                           wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+    dialog.SetOKCancelLabels("&Replace", "Cancel");
+    return dialog.ShowModal() == wxID_OK;
 }
 
 ChangedFileChoice CWxHostUi::AskAboutChangedFile(const std::string& question) {
@@ -93,13 +103,15 @@ std::optional<FileDialogChoice> CWxHostUi::ChooseFile(const FileDialogRequest& r
     if (!wxDirExists(folder)) {
         folder = wxGetHomeDir();
     }
-    const long style =
-        opening ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // No overwrite prompt: the command asks itself, once the name is final.
+    const long style = opening ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : wxFD_SAVE;
     wxFileDialog dialog(m_frame, opening ? "Open Patient Record" : "Save Patient Record", folder,
                         wxString::FromUTF8(request.proposedName), Wildcard(request.filters), style);
+    AddFileDialogPlaces(dialog, request.places);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
+    KeepOutOfRecentDocuments(dialog.GetPath().utf8_string());
     return FileDialogChoice{dialog.GetPath().utf8_string(),
                             static_cast<size_t>(std::max(0, dialog.GetFilterIndex()))};
 }
@@ -112,6 +124,10 @@ void CWxHostUi::FocusForm() {
 
 void CWxHostUi::ShowAboutBox() {
     praxora::ShowAboutBox(m_frame);
+}
+
+void CWxHostUi::ShowHelp() {
+    ShowHelpWindow(m_frame);
 }
 
 bool CWxHostUi::ShowPrintPreview(const std::string& pdfPath, const std::string& title,

@@ -15,14 +15,14 @@ const std::vector<CommandRow>& CommandTable() {
          [](CTolvView& view) { view.OpenRecord(); }},
         {"save", ids::kFileSave, M::File, false, "&Save", "Ctrl+S",
          [](CTolvView& view) { view.SaveRecord(false); }},
-        {"save-as", ids::kFileSaveAsRecord, M::File, false, "Save &As...", "",
+        {"save-as", ids::kFileSaveAsRecord, M::File, false, "Save &As...", "Shift+Ctrl+S",
          [](CTolvView& view) { view.SaveRecord(true); }},
         {"preview", ids::kFilePrintPreview, M::File, true, "Print Pre&view", "",
          [](CTolvView& view) { view.PrintPreview(); }},
         {"print", ids::kFilePrint, M::File, false, "&Print...", "Ctrl+P",
          [](CTolvView& view) { view.Print(); }},
         // Posted: the window closes after the command link or menu event returned.
-        {"exit", ids::kAppExit, M::File, true, "E&xit", "",
+        {"exit", ids::kAppExit, M::File, true, "E&xit", "Ctrl+Q",
          [](CTolvView& view) { view.CloseWindow(); }},
         // Apply comes first in its menu, although Save has the lower id.
         {"defaults-apply", ids::kToolsApplyDefaults, M::Tools, false,
@@ -32,6 +32,8 @@ const std::vector<CommandRow>& CommandTable() {
          "", [](CTolvView& view) { view.SaveSurgeonDefaults(); }},
         {"fake", ids::kToolsFillTestData, M::Tools, false, "Fill Test Data", "",
          [](CTolvView& view) { view.FillTestData(); }},
+        {"help", ids::kAppHelp, M::Help, false, "Praxora &Help", "F1",
+         [](CTolvView& view) { view.ShowHelp(); }},
         {"about", ids::kAppAboutBox, M::Help, false, "About Praxora", "",
          [](CTolvView& view) { view.ShowAboutBox(); }},
         // The page's own: a change to keep a copy of, and the recovery bar's buttons.

@@ -20,6 +20,7 @@ inline constexpr int kFileSaveAsRecord = 32774;
 inline constexpr int kToolsSaveDefaults = 32775;
 inline constexpr int kToolsApplyDefaults = 32776;
 inline constexpr int kToolsFillTestData = 32777;
+inline constexpr int kAppHelp = 32778;
 }  // namespace command_ids
 
 // The menu a command's item sits in.
@@ -37,7 +38,8 @@ struct CommandRow {
     bool startsGroup;
     // The item's text, "&" before its mnemonic letter; empty without a menu item.
     const char* label;
-    // Shown behind the label and bound to the key ("Ctrl+N"); empty when none.
+    // Shown behind the label and bound to the key ("Ctrl+N", "Shift+Ctrl+S", "F1"); empty
+    // when none.
     const char* accelerator;
     void (*run)(CTolvView& view);
 };

@@ -18,8 +18,10 @@ struct FileDialogRequest {
     std::string initialFolder;
     std::string proposedName;  // empty: none
     std::vector<FileFilter> filters;
-    // Open: only an existing file can be chosen. Save: the dialog asks before it
-    // returns an existing file.
+    // Folders offered among the dialog's places, so that one hidden away can be found.
+    std::vector<std::string> places;
+    // Open: only an existing file can be chosen. Save: an existing file is returned
+    // without a question; the command asks before it replaces it.
 };
 
 struct FileDialogChoice {

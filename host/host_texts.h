@@ -35,6 +35,11 @@ inline constexpr const char* kRecordMissingOnDisk =
     "%s was deleted, moved or renamed since it was opened or saved here.";
 inline constexpr const char* kChangedFileChoices =
     "Overwrite it with this form, save this form under another name, or cancel?";
+// Asked before a save replaces a file that exists; the %s receive the file's name, then
+// whose record it holds.
+inline constexpr const char* kReplaceFileQuestion = "%s already exists.";
+inline constexpr const char* kReplacedFileHolds = "It holds the record of %s.";
+inline constexpr const char* kReplaceFileChoices = "Replace it with this form?";
 inline constexpr const char* kSaveDefaultsFailed = "Could not save the Civil Surgeon defaults.";
 inline constexpr const char* kReplaceDefaultsWithBlank =
     "The civil surgeon section of the form is empty.\n\nReplace the saved clinic defaults with "
@@ -52,7 +57,9 @@ inline constexpr const char* kOpenRecordFilter =
     "Tolv Patient Record (*.tolv;*.json)|*.tolv;*.json|All Files (*.*)|*.*||";
 inline constexpr const char* kSaveRecordFilter =
     "Tolv Patient Record (*.tolv)|*.tolv|JSON Files (*.json)|*.json||";
-inline constexpr const char* kProposedRecordName = "Tolv-Patient.tolv";
+inline constexpr const char* kRecordExtension = "tolv";
+// A new record's file is named after its patient; this only when the form names nobody.
+inline constexpr const char* kUnnamedRecordStem = "Tolv-Patient";
 
 // Printing.
 inline constexpr const char* kPreviewFailed = "Could not prepare the print preview.";

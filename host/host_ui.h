@@ -9,7 +9,7 @@
 namespace praxora {
 
 // What the view needs of the windows around it: message boxes, file choosers, the
-// title, the About box, the print preview and closing. The real one is made of
+// title, the About box, help, the print preview and closing. The real one is made of
 // wxWidgets windows owned by the main frame; tests use a recording fake.
 // The answers to a record file that changed on disk since it was read or written.
 enum class ChangedFileChoice { Overwrite, SaveAs, Cancel };
@@ -26,6 +26,10 @@ public:
 
     // A modal question with Yes and No (the default); true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
+
+    // A modal question with "Replace" and "Cancel" (the default, also for Return and
+    // Escape); true for Replace.
+    virtual bool AskToReplace(const std::string& question) = 0;
 
     // A modal question with "Overwrite", "Save As..." and "Cancel" (the default).
     virtual ChangedFileChoice AskAboutChangedFile(const std::string& question) = 0;
@@ -45,6 +49,9 @@ public:
 
     // The modal About box.
     virtual void ShowAboutBox() = 0;
+
+    // The program's short help page, from the program itself, beside the main window.
+    virtual void ShowHelp() = 0;
 
     // Shows the pages of a PDF modally, maximized like the main window, under title;
     // print reopens the print dialog for them. False, showing nothing, when the file

@@ -29,10 +29,10 @@ void CutAtCharacter(std::string& text, size_t limit) {
 
 }  // namespace
 
-std::string PrintFileNameFor(const std::string& patientName) {
+std::string FileNamePartOf(const std::string& text) {
     std::string name;
     bool gap = false;
-    for (const char ch : patientName) {
+    for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             gap = !name.empty();
@@ -54,6 +54,11 @@ std::string PrintFileNameFor(const std::string& patientName) {
     }
     const size_t first = name.find_first_not_of(".-");
     name.erase(0, first == std::string::npos ? name.size() : first);
+    return name;
+}
+
+std::string PrintFileNameFor(const std::string& patientName) {
+    std::string name = FileNamePartOf(patientName);
     return name.empty() ? std::string(texts::kProposedPrintName) : name;
 }
 

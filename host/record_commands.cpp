@@ -3,6 +3,7 @@
 #include "host/host_texts.h"
 #include "host/message_format.h"
 #include "host/page_contract.h"
+#include "host/record_file_name.h"
 #include "host/recovery_copies.h"
 #include "host/surgeon_defaults.h"
 #include "storage/data_folders.h"
@@ -21,25 +22,79 @@ std::string ChangedFileQuestion(const std::string& path, FileChange change) {
     return FormatMessageText(what, {name}) + "\n\n" + path + "\n\n" + texts::kChangedFileChoices;
 }
 
+// Names whose record the file holds when its text tells, read within the bound every
+// record read has; otherwise the file alone.
+std::string ReplaceQuestion(const std::string& path) {
+    std::string question = FormatMessageText(texts::kReplaceFileQuestion, {FileNameOf(path)});
+    std::string existing;
+    if (ReadUtf8TextFile(path, existing)) {
+        const std::string whose = PatientDescription(PatientOfRecord(existing));
+        if (!whose.empty()) {
+            question += " " + FormatMessageText(texts::kReplacedFileHolds, {whose});
+        }
+    }
+    return question + "\n\n" + path + "\n\n" + texts::kReplaceFileChoices;
+}
+
 }  // namespace
 
-std::optional<std::string> RecordCommands::ChooseRecordFile(FileDialogRequest::Kind kind) {
+FileDialogRequest RecordCommands::DialogRequest(FileDialogRequest::Kind kind,
+                                                const std::string& recordText) const {
     const bool opening = kind == FileDialogRequest::Kind::Open;
     FileDialogRequest request;
     request.kind = kind;
-    // Every time in the Patients folder, also for Save As while a file is open.
-    request.initialFolder = GetPatientsFolder();
-    request.proposedName = opening ? "" : texts::kProposedRecordName;
+    const std::string patients = GetPatientsFolder();
+    request.initialFolder = patients;
+    if (!patients.empty()) {
+        request.places.push_back(patients);
+    }
     request.filters =
         ParseFileFilters(opening ? texts::kOpenRecordFilter : texts::kSaveRecordFilter);
+    if (opening) {
+        return request;
+    }
+    // A record with a file is offered under its own name, where it is.
+    const std::string& bound = m_session.currentPath;
+    const std::string boundFolder = RemoveLastComponent(bound);
+    if (!bound.empty() && PathExists(boundFolder)) {
+        request.initialFolder = boundFolder;
+        request.proposedName = FileNameOf(bound);
+        return request;
+    }
+    // A new one after its patient, and never under a name that is taken: Return in the
+    // dialog must not put this patient's record in place of another's.
+    request.proposedName = UntakenFileName(
+        RecordFileStem(PatientOfRecord(recordText)), texts::kRecordExtension,
+        [&patients](const std::string& name) { return PathExists(JoinPath(patients, name)); });
+    return request;
+}
+
+std::optional<std::string> RecordCommands::ChooseRecordFile(FileDialogRequest request) {
     const auto choice = m_session.ui.ChooseFile(request);
     if (!choice || choice->path.empty()) {
         return std::nullopt;
     }
-    if (opening || choice->filterIndex >= request.filters.size()) {
+    if (request.kind == FileDialogRequest::Kind::Open ||
+        choice->filterIndex >= request.filters.size()) {
         return choice->path;
     }
     return WithFilterExtension(choice->path, request.filters[choice->filterIndex]);
+}
+
+std::optional<std::string> RecordCommands::ChooseSaveTarget(const std::string& recordText) {
+    FileDialogRequest request = DialogRequest(FileDialogRequest::Kind::Save, recordText);
+    for (;;) {
+        auto chosen = ChooseRecordFile(request);
+        // The extension the command adds makes the name final, so the question comes
+        // after the dialog, from the command, with Cancel as its default answer.
+        if (!chosen || !PathExists(*chosen) ||
+            m_session.ui.AskToReplace(ReplaceQuestion(*chosen))) {
+            return chosen;
+        }
+        // Not replaced: back to the dialog, where the user was.
+        request.initialFolder = RemoveLastComponent(*chosen);
+        request.proposedName = FileNameOf(*chosen);
+    }
 }
 
 void RecordCommands::NewRecord() {
@@ -55,7 +110,7 @@ void RecordCommands::NewRecord() {
 }
 
 void RecordCommands::OpenRecord() {
-    if (const auto path = ChooseRecordFile(FileDialogRequest::Kind::Open)) {
+    if (const auto path = ChooseRecordFile(DialogRequest(FileDialogRequest::Kind::Open, {}))) {
         OpenRecordFile(*path);
     }
 }
@@ -119,7 +174,7 @@ void RecordCommands::SaveRecord(bool saveAs) {
         }
     }
     if (saveAs || target.empty()) {
-        const auto chosen = ChooseRecordFile(FileDialogRequest::Kind::Save);
+        const auto chosen = ChooseSaveTarget(text);
         if (!chosen) {
             return;
         }

@@ -26,7 +26,13 @@ public:
     void FillTestData();
 
 private:
-    std::optional<std::string> ChooseRecordFile(FileDialogRequest::Kind kind);
+    // Where the dialog starts and what it proposes; a Save's proposal comes from the
+    // record text about to be saved.
+    FileDialogRequest DialogRequest(FileDialogRequest::Kind kind,
+                                    const std::string& recordText) const;
+    std::optional<std::string> ChooseRecordFile(FileDialogRequest request);
+    // The file a Save writes: chosen in the dialog, and asked about when it exists.
+    std::optional<std::string> ChooseSaveTarget(const std::string& recordText);
 
     FormSession& m_session;
     RecoveryCopies& m_recovery;

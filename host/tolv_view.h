@@ -78,6 +78,7 @@ public:
     // Test data, in a form unbound from any file.
     void FillTestData() { m_records.FillTestData(); }
     void ShowAboutBox() { m_ui.ShowAboutBox(); }
+    void ShowHelp() { m_ui.ShowHelp(); }
     // Asks the window to close once the current event has been handled.
     void CloseWindow() { m_ui.RequestClose(); }
 

@@ -44,6 +44,7 @@ public:
         fileAnswers.clear();
         previews.clear();
         aboutBoxes = 0;
+        helpShown = 0;
         closeRequests = 0;
     }
     void SetTitle(const std::string& title) override {

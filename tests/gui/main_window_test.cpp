@@ -160,17 +160,17 @@ TEST(MainMenuTest, ShowsEveryItemInItsPlace) {
          {{"&New Patient\tCtrl+N", ids::kFileNew},
           {"&Open Patient...\tCtrl+O", ids::kFileOpen},
           {"&Save\tCtrl+S", ids::kFileSave},
-          {"Save &As...", ids::kFileSaveAsRecord},
+          {"Save &As...\tShift+Ctrl+S", ids::kFileSaveAsRecord},
           {nullptr, 0},
           {"Print Pre&view", ids::kFilePrintPreview},
           {"&Print...\tCtrl+P", ids::kFilePrint},
           {nullptr, 0},
-          {"E&xit", ids::kAppExit}}},
+          {"E&xit\tCtrl+Q", ids::kAppExit}}},
         {"&Tools",
          {{"Apply Civil Surgeon Defaults", ids::kToolsApplyDefaults},
           {"Save Civil Surgeon Defaults", ids::kToolsSaveDefaults},
           {"Fill Test Data", ids::kToolsFillTestData}}},
-        {"&Help", {{"About Praxora", ids::kAppAboutBox}}},
+        {"&Help", {{"Praxora &Help\tF1", ids::kAppHelp}, {"About Praxora", ids::kAppAboutBox}}},
     };
     std::unique_ptr<wxMenuBar> bar(CreateMainMenuBar());
     ASSERT_EQ(bar->GetMenuCount(), expected.size());
@@ -222,6 +222,9 @@ protected:
         if (name == "about") {
             return s_ui.aboutBoxes > 0;
         }
+        if (name == "help") {
+            return s_ui.helpShown > 0;
+        }
         return name == "exit" && s_ui.closeRequests > 0;
     }
 };
@@ -269,6 +272,8 @@ TEST_P(MenuItemTest, ReachesItsOperation) {
         EXPECT_EQ(Field("applicant.familyName"), "TESTPATIENT");
     } else if (name == "about") {
         EXPECT_EQ(s_ui.aboutBoxes, 1);
+    } else if (name == "help") {
+        EXPECT_EQ(s_ui.helpShown, 1);
     } else if (name == "exit") {
         EXPECT_EQ(s_ui.closeRequests, 1);
     }
@@ -282,13 +287,52 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"save", "alt+f s"}, MenuCase{"save-as", "alt+f a"},
                       MenuCase{"preview", "alt+f v"}, MenuCase{"apply-defaults", "alt+t Return"},
                       MenuCase{"save-defaults", "alt+t Down Return"},
-                      MenuCase{"fill", "alt+t Down Down Return"}, MenuCase{"about", "alt+h Return"},
-                      MenuCase{"exit", "alt+f x"}),
+                      MenuCase{"fill", "alt+t Down Down Return"}, MenuCase{"help", "alt+h h"},
+                      MenuCase{"about", "alt+h Down Return"}, MenuCase{"exit", "alt+f x"}),
     [](const ::testing::TestParamInfo<MenuCase>& param) {
         std::string name = param.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// The usual keys, pressed while a field of the page has the keyboard focus.
+class KeyTest : public MenuItemTest {};
+
+TEST_P(KeyTest, ReachesItsCommandFromAField) {
+    const std::string name = GetParam().name;
+    fs::path bound;
+    if (name == "save-as") {
+        // Bound to a file, so that a plain Save would show no dialog.
+        bound = s_home->Root() / "bound-for-save-as.tolv";
+        s_ui.fileAnswers.push_back(FileDialogChoice{bound.string(), 0});
+        View().PostCommand(*CommandForWord("save"));
+        ASSERT_TRUE(Eventually([&] { return View().CurrentPath() == bound.string(); }));
+        s_ui.Reset();
+        ASSERT_NO_FATAL_FAILURE(FocusField("applicant.familyName"));
+    }
+    Keys(GetParam().keys);
+    ASSERT_TRUE(Eventually([&] { return HasHappened(name, {}); })) << name;
+    if (name == "save-as") {
+        ASSERT_EQ(s_ui.fileRequests.size(), 1u);
+        EXPECT_EQ(s_ui.fileRequests[0].kind, FileDialogRequest::Kind::Save);
+        EXPECT_EQ(s_ui.fileRequests[0].proposedName, bound.filename().string());
+    }
+    RunLoopFor(300ms);
+    EXPECT_EQ(s_ui.closeRequests, name == "exit" ? 1 : 0);
+    EXPECT_EQ(s_ui.helpShown, name == "help" ? 1 : 0);
+    EXPECT_EQ(Field("applicant.familyName"), "") << "the key reached the field";
+    EXPECT_TRUE(s_ui.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
+                         ::testing::Values(MenuCase{"exit", "ctrl+q"},
+                                           MenuCase{"save-as", "shift+ctrl+s"},
+                                           MenuCase{"help", "F1"}),
+                         [](const ::testing::TestParamInfo<MenuCase>& param) {
+                             std::string name = param.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace praxora::testing

@@ -22,11 +22,14 @@ public:
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answerYes = false;
+    std::vector<std::string> replaceQuestions;
+    bool answerReplace = false;
     std::vector<std::string> changedFileQuestions;
     ChangedFileChoice changedFileAnswer = ChangedFileChoice::Cancel;
     // Tasks asked to run later, with their delay; RunLaterTasks runs them.
     std::vector<std::pair<int, std::function<void()>>> laterTasks;
     int aboutBoxes = 0;
+    int helpShown = 0;
     int closeRequests = 0;
     std::vector<std::string> previews;
     // Runs while the preview is "open", with its print action.
@@ -39,6 +42,10 @@ public:
     bool AskYesNo(const std::string& question) override {
         questions.push_back(question);
         return answerYes;
+    }
+    bool AskToReplace(const std::string& question) override {
+        replaceQuestions.push_back(question);
+        return answerReplace;
     }
     ChangedFileChoice AskAboutChangedFile(const std::string& question) override {
         changedFileQuestions.push_back(question);
@@ -67,6 +74,7 @@ public:
     }
 
     void ShowAboutBox() override { ++aboutBoxes; }
+    void ShowHelp() override { ++helpShown; }
 
     // The busy notices asked for; busyCancel is the current one's Cancel, while shown.
     std::vector<std::string> busyMessages;

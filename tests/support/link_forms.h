@@ -27,6 +27,7 @@ inline const std::vector<LinkForm>& LinkForms() {
         {"tolv:defaults-save", "defaults-save", nullptr, true},
         {"tolv:defaults-apply", "defaults-apply", nullptr, true},
         {"tolv:fake", "fake", nullptr, true},
+        {"tolv:help", "help", nullptr, true},
         {"tolv:about", "about", nullptr, true},
         {"tolv:exit", "exit", nullptr, true},
         // The scheme and the word match in any case of the ASCII letters.

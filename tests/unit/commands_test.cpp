@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/about_box.h"
+#include "app/help_page.h"
 #include "app/version.h"
 #include "host/command_link.h"
 #include "host/commands.h"
@@ -62,6 +63,8 @@ protected:
             seen.push_back("defaults-apply");
         if (ran("fillTestData();"))
             seen.push_back("fake");
+        if (m_ui.helpShown > 0)
+            seen.push_back("help");
         if (m_ui.aboutBoxes > 0)
             seen.push_back("about");
         if (m_ui.closeRequests > 0)
@@ -110,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, MenuDispatchTest,
                                            MenuCase{57609, "preview"}, MenuCase{57607, "print"},
                                            MenuCase{32775, "defaults-save"},
                                            MenuCase{32776, "defaults-apply"},
-                                           MenuCase{32777, "fake"}, MenuCase{32773, "about"},
-                                           MenuCase{57665, "exit"}));
+                                           MenuCase{32777, "fake"}, MenuCase{32778, "help"},
+                                           MenuCase{32773, "about"}, MenuCase{57665, "exit"}));
 
 // Two rows with one word, id, label or key would leave one of them unreachable, or
 // reachable by the other's name.
@@ -206,6 +209,30 @@ TEST(AboutTextTest, TenLinesWithTheVersionAndTheEdition) {
     }
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[9], "Patient data stays on this computer or a location selected by the user.");
+}
+
+// The help page is the program's own: its topics are there, and it points nowhere but
+// into itself, so nothing is ever fetched or opened from it.
+TEST(HelpPageTest, CoversTheTopicsAndLinksOnlyWithinItself) {
+    const std::string page = HelpPageHtml();
+    for (const char* topic : {"Patient records", "Clinic defaults", "Unsaved forms", "Printing",
+                              "Garcia-Maria-1988-03-14.tolv", "Shift+Ctrl+S", "Ctrl+Q", "F1"}) {
+        EXPECT_NE(page.find(topic), std::string::npos) << topic;
+    }
+    const std::string lowered = LowerAscii(page);
+    for (const char* outside : {"://", "www.", "src=", "mailto:", "file:", "tolv:"}) {
+        EXPECT_EQ(lowered.find(outside), std::string::npos) << outside;
+    }
+    int links = 0;
+    for (size_t at = lowered.find("href=\""); at != std::string::npos;
+         at = lowered.find("href=\"", at + 1)) {
+        ++links;
+        const size_t start = at + 6;
+        const std::string target = page.substr(start, page.find('"', start) - start);
+        ASSERT_EQ(target.rfind('#', 0), 0u) << target;
+        EXPECT_NE(page.find("name=\"" + target.substr(1) + "\""), std::string::npos) << target;
+    }
+    EXPECT_GT(links, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/file_cause.h"
+#include "storage/utf8_text_file.h"
 #include "tests/unit/view_fixture.h"
 
 namespace praxora::testing {
@@ -62,6 +63,7 @@ TEST_P(SaveRecordTest, FollowsTheStateTable) {
         m_engine.bufferIsTextArea = false;
     } else if (c.fault == SaveCase::WriteFails) {
         fs::create_directory(chosen);  // a folder cannot be replaced by a record
+        m_ui.answerReplace = true;
         if (c.bound) {
             fs::remove(bound);
             fs::create_directory(bound);
@@ -72,6 +74,9 @@ TEST_P(SaveRecordTest, FollowsTheStateTable) {
     m_view.SaveRecord(c.saveAs);
 
     EXPECT_EQ(m_ui.fileRequests.size(), c.dialogShown ? 1u : 0u);
+    // Only a name that is there already is asked about.
+    EXPECT_EQ(m_ui.replaceQuestions.size(),
+              c.dialog == SaveCase::Confirm && c.fault == SaveCase::WriteFails ? 1u : 0u);
     if (std::string(c.error).empty()) {
         EXPECT_TRUE(m_ui.errors.empty());
     } else {
@@ -141,23 +146,199 @@ TEST_F(RecordCommandsTest, EmptyBufferSavesTheMarkAlone) {
     EXPECT_EQ(m_engine.scripts.back(), kRecordSavedToast);
 }
 
-TEST_F(RecordCommandsTest, SaveDialogProposesTheNameInThePatientsFolderEveryTime) {
-    AnswerFile(m_root / "first.tolv");
-    m_view.SaveRecord(false);
-    AnswerFile(m_root / "second.tolv");
-    m_view.SaveRecord(true);
-    ASSERT_EQ(m_ui.fileRequests.size(), 2u);
-    for (const FileDialogRequest& request : m_ui.fileRequests) {
-        EXPECT_EQ(request.kind, FileDialogRequest::Kind::Save);
-        EXPECT_EQ(request.initialFolder, PatientsFolder().string());
-        EXPECT_EQ(request.proposedName, "Tolv-Patient.tolv");
-        ASSERT_EQ(request.filters.size(), 2u);
-        EXPECT_EQ(request.filters[0].description, "Tolv Patient Record (*.tolv)");
-        EXPECT_EQ(request.filters[0].patterns, "*.tolv");
-        EXPECT_EQ(request.filters[1].description, "JSON Files (*.json)");
-        EXPECT_EQ(request.filters[1].patterns, "*.json");
+// --- What the save dialog proposes, and replacing a file --------------------------------
+
+// A record as the page collects it.
+std::string PageRecord(const std::string& family, const std::string& given,
+                       const std::string& born) {
+    return R"({"format": "praxora-tolv-record", "version": 1, "fields": {)"
+           R"("applicant.familyName": ")" +
+           family + R"(", "applicant.givenName": ")" + given + R"(", "applicant.dateOfBirth": ")" +
+           born + R"("}})";
+}
+
+struct ProposalCase {
+    const char* name;
+    std::string record;                   // what the page collects
+    std::vector<std::string> inPatients;  // files already in the Patients folder
+    const char* proposed;
+};
+
+class ProposedNameTest : public RecordCommandsTest,
+                         public ::testing::WithParamInterface<ProposalCase> {};
+
+TEST_P(ProposedNameTest, NamesANewRecordAfterItsPatientNeverAfterAFileThere) {
+    const ProposalCase& c = GetParam();
+    m_pageRecord = c.record;
+    fs::create_directories(PatientsFolder());
+    for (const std::string& name : c.inPatients) {
+        WriteBytes(PatientsFolder() / name, kBom + "earlier");
     }
-    EXPECT_TRUE(fs::is_directory(PatientsFolder()));
+    m_view.SaveRecord(false);  // and the dialog is cancelled
+    ASSERT_EQ(m_ui.fileRequests.size(), 1u);
+    const FileDialogRequest& request = m_ui.fileRequests[0];
+    EXPECT_EQ(request.kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(request.initialFolder, PatientsFolder().string());
+    EXPECT_EQ(request.proposedName, c.proposed);
+    EXPECT_EQ(request.places, std::vector<std::string>{PatientsFolder().string()});
+    ASSERT_EQ(request.filters.size(), 2u);
+    EXPECT_EQ(request.filters[0].description, "Tolv Patient Record (*.tolv)");
+    EXPECT_EQ(request.filters[0].patterns, "*.tolv");
+    EXPECT_EQ(request.filters[1].description, "JSON Files (*.json)");
+    EXPECT_EQ(request.filters[1].patterns, "*.json");
+    for (const std::string& name : c.inPatients) {
+        EXPECT_EQ(ReadBytes(PatientsFolder() / name), kBom + "earlier") << name;
+    }
+}
+
+const std::string kGarciaRecord = PageRecord("Garcia", "Maria", "1988-03-14");
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ProposedNameTest,
+    ::testing::Values(
+        ProposalCase{"AfterThePatient", kGarciaRecord, {}, "Garcia-Maria-1988-03-14.tolv"},
+        ProposalCase{"TakenNameGetsANumber",
+                     kGarciaRecord,
+                     {"Garcia-Maria-1988-03-14.tolv"},
+                     "Garcia-Maria-1988-03-14 (2).tolv"},
+        ProposalCase{"SeriesGoesOn",
+                     kGarciaRecord,
+                     {"Garcia-Maria-1988-03-14.tolv", "Garcia-Maria-1988-03-14 (2).tolv"},
+                     "Garcia-Maria-1988-03-14 (3).tolv"},
+        ProposalCase{"OtherPatientsFilesDoNotCount",
+                     kGarciaRecord,
+                     {"Garcia-Maria-1990-01-01.tolv", "Garcia-Maria-1988-03-14.json"},
+                     "Garcia-Maria-1988-03-14.tolv"},
+        ProposalCase{"Nobody", PageRecord("", "", ""), {}, "Tolv-Patient.tolv"},
+        // Every new record once had this one name, and Return replaced the last one.
+        ProposalCase{"NobodyAfterNobody",
+                     PageRecord("", "", "1988-03-14"),
+                     {"Tolv-Patient.tolv"},
+                     "Tolv-Patient (2).tolv"},
+        ProposalCase{"OddCharacters",
+                     PageRecord("O'Brien/Smith", " Ana  Sofia ", "1990-04-15"),
+                     {},
+                     "O'BrienSmith-Ana-Sofia-1990-04-15.tolv"},
+        ProposalCase{"EscapedCharacters",
+                     PageRecord("M\\u00fcller", "Zo\\u00eb", ""),
+                     {},
+                     "Müller-Zoë.tolv"},
+        ProposalCase{"EmptyCollection", "", {}, "Tolv-Patient.tolv"}),
+    NamedCase());
+
+TEST_F(RecordCommandsTest, SaveAsProposesTheOpenRecordsOwnNameAndFolder) {
+    const fs::path folder = m_root / "Clinic Records";
+    fs::create_directories(folder);
+    const fs::path bound = folder / "visit-0412.tolv";
+    WriteBytes(bound, kBom + "earlier");
+    AnswerFile(bound);
+    m_view.OpenRecord();
+    m_pageRecord = kGarciaRecord;
+    m_ui = FakeHostUi{};
+
+    m_view.SaveRecord(true);
+
+    ASSERT_EQ(m_ui.fileRequests.size(), 1u);
+    EXPECT_EQ(m_ui.fileRequests[0].initialFolder, folder.string());
+    EXPECT_EQ(m_ui.fileRequests[0].proposedName, "visit-0412.tolv");
+    EXPECT_EQ(m_ui.fileRequests[0].places, std::vector<std::string>{PatientsFolder().string()});
+    EXPECT_EQ(ReadBytes(bound), kBom + "earlier");
+}
+
+// A record on a stick that was pulled: the dialog starts where a new record's would.
+TEST_F(RecordCommandsTest, SaveAsOfARecordWhoseFolderIsGoneProposesAsForANewOne) {
+    const fs::path stick = m_root / "stick";
+    fs::create_directories(stick);
+    WriteBytes(stick / "visit-0412.tolv", kBom + "earlier");
+    AnswerFile(stick / "visit-0412.tolv");
+    m_view.OpenRecord();
+    fs::remove_all(stick);
+    m_pageRecord = kGarciaRecord;
+    m_ui = FakeHostUi{};
+
+    m_view.SaveRecord(true);
+
+    ASSERT_EQ(m_ui.fileRequests.size(), 1u);
+    EXPECT_EQ(m_ui.fileRequests[0].initialFolder, PatientsFolder().string());
+    EXPECT_EQ(m_ui.fileRequests[0].proposedName, "Garcia-Maria-1988-03-14.tolv");
+}
+
+struct ReplaceCase {
+    const char* name;
+    std::string existing;  // what the file the user chose holds
+    const char* typed;     // the name chosen in the dialog, in the Patients folder
+    bool replace;          // the answer to the question
+    const char* whose;     // the patient the question names; empty: none
+};
+
+class ReplaceFileTest : public RecordCommandsTest,
+                        public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceFileTest, AsksNamingWhoseRecordTheFileHolds) {
+    const ReplaceCase& c = GetParam();
+    const fs::path existing = PatientsFolder() / "Garcia-Maria-1988-03-14.tolv";
+    fs::create_directories(PatientsFolder());
+    WriteBytes(existing, c.existing);
+    m_pageRecord = PageRecord("Nguyen", "Thi", "1975-07-02");
+    AnswerFile(PatientsFolder() / c.typed);
+    m_ui.answerReplace = c.replace;
+
+    m_view.SaveRecord(false);
+
+    ASSERT_EQ(m_ui.replaceQuestions.size(), 1u);
+    const std::string& question = m_ui.replaceQuestions[0];
+    EXPECT_EQ(question.rfind("Garcia-Maria-1988-03-14.tolv already exists.", 0), 0u) << question;
+    EXPECT_NE(question.find(existing.string()), std::string::npos) << question;
+    const std::string whose = c.whose;
+    if (whose.empty()) {
+        EXPECT_EQ(question.find("holds"), std::string::npos) << question;
+    } else {
+        EXPECT_NE(question.find("It holds the record of " + whose + "."), std::string::npos)
+            << question;
+    }
+    EXPECT_TRUE(m_ui.errors.empty());
+    if (c.replace) {
+        EXPECT_EQ(ReadBytes(existing), kBom + m_pageRecord);
+        EXPECT_EQ(m_view.CurrentPath(), existing.string());
+        EXPECT_EQ(m_ui.fileRequests.size(), 1u);
+        return;
+    }
+    EXPECT_EQ(ReadBytes(existing), c.existing);
+    EXPECT_EQ(m_view.CurrentPath(), "");
+    EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kRecordSavedToast), 0);
+    // Back to the dialog, at the name that was chosen (then cancelled).
+    ASSERT_EQ(m_ui.fileRequests.size(), 2u);
+    EXPECT_EQ(m_ui.fileRequests[1].initialFolder, PatientsFolder().string());
+    EXPECT_EQ(m_ui.fileRequests[1].proposedName, "Garcia-Maria-1988-03-14.tolv");
+}
+
+const std::string kGarciaFile = kBom + PageRecord("Garcia", "Maria", "1988-03-14");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReplaceFileTest,
+    ::testing::Values(ReplaceCase{"CancelKeepsTheFile", kGarciaFile, "Garcia-Maria-1988-03-14.tolv",
+                                  false, "Maria Garcia, born 03/14/1988"},
+                      ReplaceCase{"ReplaceWritesIt", kGarciaFile, "Garcia-Maria-1988-03-14.tolv",
+                                  true, "Maria Garcia, born 03/14/1988"},
+                      // The extension the command adds makes the name that is asked about.
+                      ReplaceCase{"TypedWithoutExtension", kGarciaFile, "Garcia-Maria-1988-03-14",
+                                  false, "Maria Garcia, born 03/14/1988"},
+                      ReplaceCase{"NotARecordNamesTheFileOnly", "shopping list",
+                                  "Garcia-Maria-1988-03-14.tolv", false, ""},
+                      ReplaceCase{"RecordWithoutNamesNamesTheFileOnly",
+                                  kBom + PageRecord("", "", "1988-03-14"),
+                                  "Garcia-Maria-1988-03-14.tolv", false, ""},
+                      // Read no further than any record: beyond that, the file alone.
+                      ReplaceCase{"OversizedFileNamesTheFileOnly",
+                                  kBom + PageRecord("Garcia", "Maria", "1988-03-14") +
+                                      std::string(kMaxUtf8TextFileSize, ' '),
+                                  "Garcia-Maria-1988-03-14.tolv", false, ""}),
+    NamedCase());
+
+TEST_F(RecordCommandsTest, OpenDialogOffersThePatientsFolderAmongItsPlaces) {
+    m_view.OpenRecord();
+    ASSERT_EQ(m_ui.fileRequests.size(), 1u);
+    EXPECT_EQ(m_ui.fileRequests[0].places, std::vector<std::string>{PatientsFolder().string()});
 }
 
 struct ExtensionCase {
