@@ -8,6 +8,7 @@
 #include "host/host_texts.h"
 #include "host/json_text.h"
 #include "host/page_contract.h"
+#include "host/record_file_name.h"
 #include "storage/paths.h"
 #include "storage/recovery_store.h"
 
@@ -21,12 +22,28 @@ std::int64_t NowMs() {
         .count();
 }
 
+// The other copies the bar lists, at most this many by name.
+constexpr size_t kListedCopies = 10;
+
 // What the page's recovery bar reads: when, which file, and the record itself (the
-// page finds the patient's name in it).
-std::string OfferText(const RecoveryCopy& copy) {
+// page finds the patient's name in it); how many unsaved forms were kept in all, and
+// the others by patient, file and time.
+std::string OfferText(const RecoveryCopy& copy, const std::vector<std::string>& offered) {
     std::string text = "{\"changed\":" + std::to_string(copy.changedAtMs);
     text += ",\"file\":" + JsonQuoted(FileNameOf(copy.boundPath));
-    text += ",\"record\":" + JsonQuoted(copy.record) + "}";
+    text += ",\"kept\":" + std::to_string(offered.size());
+    text += ",\"others\":[";
+    for (size_t i = 1; i < offered.size() && i <= kListedCopies; ++i) {
+        RecoveryCopy other;
+        const bool readable = RecoveryStore::Read(offered[i], other);
+        const RecordPatient patient = PatientOfRecord(other.record);
+        text += i > 1 ? "," : "";
+        text += "{\"changed\":" + std::to_string(readable ? other.changedAtMs : 0);
+        text += ",\"file\":" + JsonQuoted(FileNameOf(other.boundPath));
+        text += ",\"family\":" + JsonQuoted(patient.familyName);
+        text += ",\"given\":" + JsonQuoted(patient.givenName) + "}";
+    }
+    text += "],\"record\":" + JsonQuoted(copy.record) + "}";
     return text;
 }
 
@@ -140,7 +157,7 @@ void RecoveryCopies::OfferNext() {
             m_offered.erase(m_offered.begin());  // unreadable: nothing to offer
             continue;
         }
-        m_offerShown = m_session.bridge.SetNativeBuffer(OfferText(copy)) &&
+        m_offerShown = m_session.bridge.SetNativeBuffer(OfferText(copy, m_offered)) &&
                        page::OfferRecoveryFromBuffer(m_session.bridge);
         return;
     }

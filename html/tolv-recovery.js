@@ -9,16 +9,26 @@ const TolvRecovery = (() => {
 
 const { byId } = TolvFields;
 
+// "Family, Given", as a clinic files its patients; a middle name alone names nobody.
+function patientByName(family, given) {
+  const parts = [family, given].map((p) => (typeof p === 'string' ? p.trim() : '')).filter((p) => p !== '');
+  return parts.join(', ');
+}
+
 function recoveryPatientName(recordText) {
   try {
     const record = JSON.parse(recordText);
     const values = record && record.fields ? record.fields : {};
-    const part = (name) => (typeof values[name] === 'string' ? values[name].trim() : '');
-    return [part('applicant.givenName'), part('applicant.middleName'), part('applicant.familyName')]
-      .filter((p) => p !== '').join(' ');
+    return patientByName(values['applicant.familyName'], values['applicant.givenName']);
   } catch (error) {
     return '';
   }
+}
+
+function describeOther(other) {
+  const name = patientByName(other.family, other.given);
+  return (name || 'a record without a patient name') + (other.file ? ' (' + other.file + ')' : '')
+    + ', last changed ' + recoveryWhen(Number(other.changed));
 }
 
 function recoveryWhen(changedMs) {
@@ -36,8 +46,22 @@ function offerRecovery(text) {
   const name = recoveryPatientName(offer.record);
   const whose = name ? 'the record of ' + name : 'a record without a patient name';
   const where = offer.file ? ' (' + offer.file + ')' : ' (not yet saved to a file)';
-  byId('recoveryText').textContent = 'Unsaved changes to ' + whose + where + ', last changed '
+  const kept = Number(offer.kept) > 1 ? Number(offer.kept) + ' unsaved forms were kept. ' : '';
+  byId('recoveryText').textContent = kept + 'Unsaved changes to ' + whose + where + ', last changed '
     + recoveryWhen(Number(offer.changed)) + ', were kept.';
+  const list = byId('recoveryOthers');
+  list.replaceChildren(...(Array.isArray(offer.others) ? offer.others : []).map((other) => {
+    const item = document.createElement('li');
+    item.textContent = describeOther(other);
+    return item;
+  }));
+  const unlisted = Number(offer.kept) - 1 - list.children.length;
+  if (unlisted > 0) {
+    const item = document.createElement('li');
+    item.textContent = 'and ' + unlisted + ' more';
+    list.append(item);
+  }
+  list.hidden = list.children.length === 0;
   // Shown, not focused: keys the user is typing must not land on Restore or Discard.
   byId('recoveryBar').hidden = false;
 }

@@ -492,7 +492,19 @@ test('the recovery bar names the patient, the file and the time, and hides on a 
   win.offerRecovery(JSON.stringify({ changed: Date.now(), file: 'visit-0412.tolv', record }));
   eq(bar.hidden, false);
   const text = doc.getElementById('recoveryText').textContent;
-  ok(text.includes('Lan Nguyen') && text.includes('visit-0412.tolv') && text.includes('today at'), text);
+  ok(text.includes('Nguyen, Lan') && text.includes('visit-0412.tolv') && text.includes('today at'), text);
+  ok(!text.includes('unsaved forms were kept'), 'one copy is not counted');
+  eq(doc.getElementById('recoveryOthers').hidden, true, 'no others listed');
+  win.offerRecovery(JSON.stringify({
+    changed: Date.now(), file: '', kept: 14, record: recordText({ 'applicant.middleName': 'Smith' }),
+    others: [{ changed: Date.now(), file: 'b.tolv', family: 'Baker', given: 'Kim' }, { changed: 0, file: '', family: '', given: '' }],
+  }));
+  const many = doc.getElementById('recoveryText').textContent;
+  ok(many.startsWith('14 unsaved forms were kept.') && many.includes('without a patient name'), 'a middle name alone names nobody: ' + many);
+  const listed = [...doc.getElementById('recoveryOthers').children].map((item) => item.textContent);
+  eq(listed.length, 3);
+  ok(listed[0].startsWith('Baker, Kim (b.tolv), last changed today at'), listed[0]);
+  eq(listed.slice(1), ['a record without a patient name, last changed at an unknown time', 'and 11 more']);
   ok(!doc.activeElement || !doc.activeElement.id.startsWith('recovery'), 'typing goes on where it was');
   win.offerRecovery(JSON.stringify({ changed: 0, file: '', record: '{' }));
   ok(doc.getElementById('recoveryText').textContent.includes('without a patient name'), 'an unreadable record');

@@ -130,6 +130,27 @@ TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
     EXPECT_EQ(ReadBytes(patient), kBom + m_pageRecord);
 }
 
+// Three patients' forms replaced one after the other: the bar says three were kept and
+// names the two it offers after the first, by family and given name.
+TEST_F(RecoveryTest, TheBarCountsEveryKeptCopyAndNamesTheOthers) {
+    for (const char* patient : {"Adams", "Baker", "Clark"}) {
+        Type(std::string(R"({"fields":{"applicant.familyName":")") + patient +
+             R"(","applicant.givenName":"Kim"}})");
+        m_view.PostCommand(*CommandForWord("new"));
+    }
+    const std::string offered = OfferedText();
+    EXPECT_NE(offered.find("\"kept\":3"), std::string::npos) << offered;
+    EXPECT_NE(offered.find(R"("family":"Baker","given":"Kim")"), std::string::npos) << offered;
+    EXPECT_NE(offered.find(R"("family":"Adams","given":"Kim")"), std::string::npos) << offered;
+    EXPECT_EQ(offered.find(R"("family":"Clark")"), std::string::npos) << "shown first, not listed";
+    EXPECT_LT(offered.find("Baker"), offered.find("Adams")) << "newest first";
+    EXPECT_EQ(Copies().size(), 3u);
+
+    m_engine.calls.clear();
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:recovery-discard"));
+    EXPECT_NE(OfferedText().find("\"kept\":2"), std::string::npos) << OfferedText();
+}
+
 TEST_F(RecoveryTest, DiscardDeletesTheOfferedCopy) {
     Type("{\"typed\":1}");
     m_view.PostCommand(*CommandForWord("new"));
