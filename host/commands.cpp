@@ -42,6 +42,10 @@ const std::vector<CommandRow>& CommandTable() {
          [](CTolvView& view) { view.RestoreRecoveryCopy(); }},
         {"recovery-discard", 0, M::None, false, "", "",
          [](CTolvView& view) { view.DiscardRecoveryCopy(); }},
+        {"recovery-undo", 0, M::None, false, "", "",
+         [](CTolvView& view) { view.UndoRecoveryDiscard(); }},
+        {"recovery-close", 0, M::None, false, "", "",
+         [](CTolvView& view) { view.CloseRecoveryBar(); }},
     };
     return table;
 }

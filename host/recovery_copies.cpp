@@ -28,8 +28,10 @@ constexpr size_t kListedCopies = 10;
 // What the page's recovery bar reads: when, which file, and the record itself (the
 // page finds the patient's name in it); how many unsaved forms were kept in all, and
 // the others by patient, file and time.
-std::string OfferText(const RecoveryCopy& copy, const std::vector<std::string>& offered) {
-    std::string text = "{\"changed\":" + std::to_string(copy.changedAtMs);
+std::string OfferText(const RecoveryCopy& copy, const std::vector<std::string>& offered,
+                      size_t discarded) {
+    std::string text = "{\"discarded\":" + std::to_string(discarded);
+    text += ",\"changed\":" + std::to_string(copy.changedAtMs);
     text += ",\"file\":" + JsonQuoted(FileNameOf(copy.boundPath));
     text += ",\"kept\":" + std::to_string(offered.size());
     text += ",\"others\":[";
@@ -157,9 +159,16 @@ void RecoveryCopies::OfferNext() {
             m_offered.erase(m_offered.begin());  // unreadable: nothing to offer
             continue;
         }
-        m_offerShown = m_session.bridge.SetNativeBuffer(OfferText(copy, m_offered)) &&
-                       page::OfferRecoveryFromBuffer(m_session.bridge);
+        m_offerShown =
+            m_session.bridge.SetNativeBuffer(OfferText(copy, m_offered, m_discarded.size())) &&
+            page::OfferRecoveryFromBuffer(m_session.bridge);
         return;
+    }
+    // Nothing left to offer, but a Discard can still be taken back.
+    if (!m_offerShown && m_session.formShown && !m_discarded.empty()) {
+        const std::string text = "{\"discarded\":" + std::to_string(m_discarded.size()) + "}";
+        m_offerShown = m_session.bridge.SetNativeBuffer(text) &&
+                       page::OfferRecoveryFromBuffer(m_session.bridge);
     }
 }
 
@@ -194,10 +203,28 @@ void RecoveryCopies::Discard() {
     m_writer.Wait();
     m_offerShown = false;
     if (!m_offered.empty()) {
-        RecoveryStore::Remove(m_offered.front());
+        m_discarded.push_back(m_offered.front());
         m_offered.erase(m_offered.begin());
     }
     OfferNext();
+}
+
+void RecoveryCopies::UndoDiscard() {
+    m_offerShown = false;
+    if (!m_discarded.empty()) {
+        m_offered.insert(m_offered.begin(), m_discarded.back());
+        m_discarded.pop_back();
+    }
+    OfferNext();
+}
+
+void RecoveryCopies::CloseBar() {
+    for (const std::string& path : m_discarded) {
+        RecoveryStore::Remove(path);
+    }
+    m_discarded.clear();
+    // The page hides its bar itself; copies not yet chosen stay on disk, for the next start.
+    m_offerShown = false;
 }
 
 }  // namespace praxora

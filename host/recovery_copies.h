@@ -43,9 +43,13 @@ public:
     void OfferOrphans();
     // Shows the next copy set aside, when none is shown and the form page is there.
     void OfferNext();
-    // The recovery bar's buttons.
+    // The recovery bar's buttons. A discarded copy is deleted only once the bar closes
+    // (CloseBar, or the window's close): until then UndoDiscard offers it again, the last
+    // discarded first, so a double click on Discard loses nothing.
     void Restore();
     void Discard();
+    void UndoDiscard();
+    void CloseBar();
     // The page went away, and the offer it showed with it.
     void PageGone() { m_offerShown = false; }
 
@@ -77,6 +81,8 @@ private:
     // Copies set aside, to be offered in the page one at a time (the first is shown).
     std::vector<std::string> m_offered;
     bool m_offerShown = false;
+    // Discarded while the bar was open, the last at the back; deleted when it closes.
+    std::vector<std::string> m_discarded;
 };
 
 }  // namespace praxora

@@ -104,6 +104,7 @@ void CTolvView::RequestClose(std::function<void()> destroy) {
     m_queue.Close([this, destroy = std::move(destroy)] {
         WriteRecoveryCopy();
         WaitForRecoveryCopy();
+        m_recovery.CloseBar();  // what was discarded goes for good with the window
         destroy();
     });
 }

@@ -89,6 +89,8 @@ public:
     void WriteRecoveryCopy() { m_recovery.Write(); }
     void RestoreRecoveryCopy() { m_recovery.Restore(); }
     void DiscardRecoveryCopy() { m_recovery.Discard(); }
+    void UndoRecoveryDiscard() { m_recovery.UndoDiscard(); }
+    void CloseRecoveryBar() { m_recovery.CloseBar(); }
     bool HasUnsavedChanges() const { return m_recovery.HasUnsavedChanges(); }
     // Blocks until the copy being written, if any, is on disk.
     void WaitForRecoveryCopy() { m_recovery.Wait(); }

@@ -43,6 +43,20 @@ function recoveryWhen(changedMs) {
 // Called by the host with the copy as JSON: { changed: milliseconds, file: name, record: text }.
 function offerRecovery(text) {
   const offer = JSON.parse(text);
+  const discarded = Number(offer.discarded) || 0;
+  byId('recoveryUndo').hidden = discarded === 0;
+  // Only discarded copies left: they can still be taken back until the bar is closed.
+  const undoOnly = offer.record === undefined;
+  byId('recoveryRestore').hidden = undoOnly;
+  byId('recoveryDiscard').hidden = undoOnly;
+  byId('recoveryClose').hidden = !undoOnly;
+  if (undoOnly) {
+    byId('recoveryText').textContent = (discarded === 1 ? 'The unsaved form was' : discarded + ' unsaved forms were')
+      + ' discarded. They are deleted when you close this bar.';
+    byId('recoveryOthers').hidden = true;
+    byId('recoveryBar').hidden = false;
+    return;
+  }
   const name = recoveryPatientName(offer.record);
   const whose = name ? 'the record of ' + name : 'a record without a patient name';
   const where = offer.file ? ' (' + offer.file + ')' : ' (not yet saved to a file)';
@@ -85,7 +99,7 @@ function wireRecoveryBar() {
   byId('recoveryRestore').addEventListener('click', () => {
     fieldBeforeRestore = lastField;
   });
-  for (const id of ['recoveryRestore', 'recoveryDiscard']) {
+  for (const id of ['recoveryRestore', 'recoveryDiscard', 'recoveryUndo', 'recoveryClose']) {
     byId(id).addEventListener('click', () => {
       byId('recoveryBar').hidden = true;
     });

@@ -521,6 +521,17 @@ test('the recovery bar names the patient, the file and the time, and hides on a 
   }
   eq(followed, ['tolv:recovery-discard']);
   eq(bar.hidden, true, 'a choice hides the bar');
+
+  // A Discard is taken back with Undo until the bar is closed.
+  const shown = () => ['recoveryRestore', 'recoveryDiscard', 'recoveryUndo', 'recoveryClose']
+    .filter((id) => !doc.getElementById(id).hidden);
+  win.offerRecovery(JSON.stringify({ discarded: 1, changed: Date.now(), file: '', kept: 1, others: [], record }));
+  eq(shown(), ['recoveryRestore', 'recoveryDiscard', 'recoveryUndo']);
+  win.offerRecovery(JSON.stringify({ discarded: 2 }));
+  eq(shown(), ['recoveryUndo', 'recoveryClose']);
+  ok(doc.getElementById('recoveryText').textContent.startsWith('2 unsaved forms were discarded.'));
+  win.offerRecovery(JSON.stringify({ discarded: 0, changed: Date.now(), file: '', kept: 1, others: [], record }));
+  eq(shown(), ['recoveryRestore', 'recoveryDiscard']);
 });
 
 // ----------------------------------------------------------------------------------------------

@@ -151,12 +151,37 @@ TEST_F(RecoveryTest, TheBarCountsEveryKeptCopyAndNamesTheOthers) {
     EXPECT_NE(OfferedText().find("\"kept\":2"), std::string::npos) << OfferedText();
 }
 
-TEST_F(RecoveryTest, DiscardDeletesTheOfferedCopy) {
+TEST_F(RecoveryTest, DiscardDeletesTheOfferedCopyOnceTheBarCloses) {
     Type("{\"typed\":1}");
     m_view.PostCommand(*CommandForWord("new"));
     ASSERT_FALSE(OfferedText().empty());
+    m_engine.calls.clear();
     EXPECT_TRUE(m_engine.DeliverNavigation("tolv:recovery-discard"));
+    EXPECT_EQ(OfferedText(), R"({"discarded":1})") << "the bar offers to take it back";
+    EXPECT_EQ(Copies().size(), 1u);
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:recovery-close"));
     EXPECT_TRUE(Copies().empty());
+}
+
+// A double click on Discard throws away two patients' forms; Undo brings both back,
+// the last discarded first, and nothing is deleted meanwhile.
+TEST_F(RecoveryTest, DiscardIsUndoneUntilTheBarCloses) {
+    for (const char* patient : {"Adams", "Baker"}) {
+        Type(std::string(R"({"fields":{"applicant.familyName":")") + patient + R"("}})");
+        m_view.PostCommand(*CommandForWord("new"));
+    }
+    m_engine.DeliverNavigation("tolv:recovery-discard");
+    m_engine.DeliverNavigation("tolv:recovery-discard");
+    EXPECT_EQ(Copies().size(), 2u);
+    m_engine.calls.clear();
+    m_engine.DeliverNavigation("tolv:recovery-undo");
+    EXPECT_NE(OfferedText().find("Adams"), std::string::npos) << OfferedText();
+    EXPECT_NE(OfferedText().find("\"discarded\":1"), std::string::npos) << OfferedText();
+    m_engine.DeliverNavigation("tolv:recovery-undo");
+    EXPECT_NE(OfferedText().find("Baker"), std::string::npos) << OfferedText();
+    EXPECT_NE(OfferedText().find("\"discarded\":0"), std::string::npos);
+    m_engine.DeliverNavigation("tolv:recovery-close");
+    EXPECT_EQ(Copies().size(), 2u) << "nothing was discarded any more";
 }
 
 struct StartCase {
@@ -188,9 +213,9 @@ TEST_P(RecoveryAtStartTest, ACopyLeftByAnEndedProgramIsOfferedAtTheNextStart) {
                          engine.scripts.end();
     EXPECT_EQ(offered, GetParam().offered);
     if (offered) {
-        EXPECT_EQ(
-            engine.buffer,
-            "{\"changed\":1765540000000,\"file\":\"lan.tolv\",\"record\":\"{\\\"lan\\\":1}\"}");
+        EXPECT_EQ(engine.buffer,
+                  "{\"discarded\":0,\"changed\":1765540000000,\"file\":\"lan.tolv\",\"kept\":1,"
+                  "\"others\":[],\"record\":\"{\\\"lan\\\":1}\"}");
     }
 }
 
