@@ -1804,6 +1804,119 @@ test('the applicant\'s U.S. address gets its country, never over one given, and 
   eq([doc.activeElement.name, doc.activeElement.value], ['applicant.address.country', US]);
 });
 
+// Key presses to fill a healthy adult by keyboard along the page's Tab order: a Tab per stop, a
+// key per character typed (a date as eight digits), Space for a checkbox, a button or a bar,
+// the letters that pick a choice (or arrows, when fewer), arrows in a radio group. The civil
+// surgeon's details are the clinic defaults, already in the form. Without the shortcuts every
+// part stays open and the classifications and the country are typed one by one.
+function healthyAdult(win) {
+  win.fillTestData();
+  const values = fieldsOf(win);
+  for (const name of Object.keys(values)) {
+    if (/^(interpreter|preparer|referral)\.|^findings\.tb\.cxr\./.test(name)) values[name] = isEmpty(values[name]) ? values[name] : typeof values[name] === 'boolean' ? false : '';
+  }
+  return Object.assign(values, {
+    'statement.language': 'english', 'statement.interpreterLanguage': '', 'statement.preparer': false,
+    'applicant.address.province': '', 'applicant.address.postalCode': '', 'findings.tb.igraResult': 'negative',
+    'findings.tb.cxrDate': '', 'findings.tb.cxrResult': '', 'findings.tb.referralDate': '', 'findings.tb.class': 'none',
+    'findings.tb.classB': '', 'findings.tb.b2ReportedDate': '', 'summary.classification': 'none',
+    'summary.followUp1Date': '', 'summary.followUp2Date': '', 'statement.signatureDate': '2026-02-10',
+    'surgeon.signatureDate': '2026-02-10',
+  });
+}
+
+function keysToFill(win, target, shortcuts) {
+  const doc = win.document;
+  const { byName } = TolvFields.fields();
+  win.newRecord();
+  setFields(win, Object.fromEntries(Object.entries(target).filter(([name]) => name.startsWith('surgeon.')
+    && name !== 'surgeon.signatureDate')));
+  doc.activeElement.blur();
+  const current = (name) => TolvFields.readField(byName.get(name));
+  const pending = () => Object.keys(target).filter((name) => current(name) !== target[name]);
+  const openAll = () => {
+    if (!shortcuts) for (const part of ALL_PARTS) TolvShortcuts.reveal(doc.querySelector('[data-collapsible="' + part + '"] [name]'));
+  };
+  const stopsNow = () => Array.from(doc.querySelectorAll('#form input, #form select, #form textarea, #form button'))
+    .filter((el) => !el.disabled && el.tabIndex >= 0 && el.getClientRects().length > 0)
+    .filter((el) => shortcuts || !(el.classList.contains('collapse-bar') || el.id === 'classNoneAll'))
+    .filter((el) => el.type !== 'radio' || el === (doc.querySelector('[name="' + el.name + '"]:checked')
+      || doc.querySelector('[name="' + el.name + '"]')));
+  const choiceKeys = (select, value) => {
+    const texts = Array.from(select.options, (o) => o.textContent.trim().toLowerCase());
+    const index = texts.findIndex((_, i) => select.options[i].value === value);
+    let letters = Infinity;
+    for (let k = 1; k <= texts[index].length; k++) {
+      if (texts.findIndex((t) => t.startsWith(texts[index].slice(0, k))) === index) {
+        letters = k;
+        break;
+      }
+    }
+    return Math.min(letters, Math.abs(index - select.selectedIndex));
+  };
+  let keys = 0;
+  let tabs = 0;
+  openAll();
+  let at = doc.querySelector('[name="applicant.familyName"]');
+  for (let guard = 0; pending().length && guard < 2000; guard++) {
+    const waiting = pending();
+    if (at.classList.contains('collapse-bar')) {
+      if (waiting.some((name) => at.parentElement.contains(byName.get(name).controls[0]))) {
+        keys++;
+        at.click();
+      }
+    } else if (at.id === 'classNoneAll') {
+      if (waiting.filter((name) => byName.get(name).controls[0].hasAttribute('data-class-field') && target[name] === 'none').length > 1) {
+        keys++;
+        at.click();
+      }
+    } else if (at.dataset.markWaiver) {
+      // Marking the rows not due is older than folding: both counts use it.
+      if (waiting.filter((name) => /\.waiver$/.test(name) && target[name] === at.dataset.markWaiver).length > 1) {
+        keys++;
+        at.click();
+      }
+    } else if (at.name && waiting.includes(at.name)) {
+      const field = byName.get(at.name);
+      const value = target[at.name];
+      if (field.kind === 'checkbox') keys++;
+      else if (field.kind === 'radio') keys += Math.max(1, field.controls.findIndex((c) => c.value === value));
+      else if (field.kind === 'select') keys += choiceKeys(at, value);
+      else if (field.kind === 'date') keys += value ? 8 : 0;
+      else keys += value.length;
+      TolvFields.writeField(field, value);
+      if (shortcuts) at.dispatchEvent(new win.Event('input', { bubbles: true }));
+      at.dispatchEvent(new win.Event('change', { bubbles: true }));
+      openAll();
+    }
+    if (!pending().length) break;
+    // The next stop after this one in the page, also when this one has just gone out of sight.
+    const next = stopsNow().find((el) => at.compareDocumentPosition(el) & win.Node.DOCUMENT_POSITION_FOLLOWING);
+    if (!next) throw new AssertionFailed('the Tab order ends with fields still to fill: ' + pending().slice(0, 5).join(', '));
+    keys++;
+    tabs++;
+    at = next;
+  }
+  return { keys, tabs };
+}
+
+test('key presses for a healthy adult by keyboard, with and without folding and the shortcuts', (win) => {
+  const target = healthyAdult(win);
+  const before = keysToFill(win, target, false);
+  eq(pending(win, target), [], 'every value in place without the shortcuts');
+  const after = keysToFill(win, target, true);
+  eq(pending(win, target), [], 'every value in place with them');
+  note('key presses to fill a healthy adult by keyboard (Tab order of the page, civil surgeon defaults applied): '
+    + before.keys + ' (' + before.tabs + ' Tabs) with every part open and no shortcuts, ' + after.keys + ' ('
+    + after.tabs + ' Tabs) with folding, the classification button and the country');
+  ok(after.keys < before.keys && after.tabs < before.tabs, 'fewer keys and fewer Tabs');
+});
+
+function pending(win, target) {
+  const fields = fieldsOf(win);
+  return Object.keys(target).filter((name) => fields[name] !== target[name]);
+}
+
 // ----------------------------------------------------------------------------------------------
 // Dark pass: the WebKitGTK runner loads the suite on a desktop with a dark theme.
 
