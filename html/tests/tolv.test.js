@@ -1856,6 +1856,7 @@ function keysToFill(win, target, shortcuts) {
   };
   let keys = 0;
   let tabs = 0;
+  let typed = 0;
   openAll();
   let at = doc.querySelector('[name="applicant.familyName"]');
   for (let guard = 0; pending().length && guard < 2000; guard++) {
@@ -1882,8 +1883,8 @@ function keysToFill(win, target, shortcuts) {
       if (field.kind === 'checkbox') keys++;
       else if (field.kind === 'radio') keys += Math.max(1, field.controls.findIndex((c) => c.value === value));
       else if (field.kind === 'select') keys += choiceKeys(at, value);
-      else if (field.kind === 'date') keys += value ? 8 : 0;
-      else keys += value.length;
+      else if (field.kind === 'date') typed += value ? 8 : 0;
+      else typed += value.length;
       TolvFields.writeField(field, value);
       if (shortcuts) at.dispatchEvent(new win.Event('input', { bubbles: true }));
       at.dispatchEvent(new win.Event('change', { bubbles: true }));
@@ -1897,7 +1898,7 @@ function keysToFill(win, target, shortcuts) {
     tabs++;
     at = next;
   }
-  return { keys, tabs };
+  return { keys: keys + typed, tabs, typed };
 }
 
 test('key presses for a healthy adult by keyboard, with and without folding and the shortcuts', (win) => {
@@ -1906,9 +1907,11 @@ test('key presses for a healthy adult by keyboard, with and without folding and 
   eq(pending(win, target), [], 'every value in place without the shortcuts');
   const after = keysToFill(win, target, true);
   eq(pending(win, target), [], 'every value in place with them');
+  const figure = (count) => count.keys + ' (' + count.tabs + ' Tabs, ' + count.typed + ' characters typed, '
+    + (count.keys - count.tabs - count.typed) + ' choices)';
   note('key presses to fill a healthy adult by keyboard (Tab order of the page, civil surgeon defaults applied): '
-    + before.keys + ' (' + before.tabs + ' Tabs) with every part open and no shortcuts, ' + after.keys + ' ('
-    + after.tabs + ' Tabs) with folding, the classification button and the country');
+    + figure(before) + ' with every part open and no shortcuts, ' + figure(after)
+    + ' with folding, the classification button and the country');
   ok(after.keys < before.keys && after.tabs < before.tabs, 'fewer keys and fewer Tabs');
 });
 
