@@ -106,7 +106,7 @@ function hintContext() {
     const type = rules.typeProblem && rules.typeProblem(dose);
     return type ? { kind: 'type', text: type } : null;
   };
-  return {
+  const context = {
     value,
     dob,
     exam,
@@ -128,6 +128,32 @@ function hintContext() {
     },
     // The latest of the dates in these fields, '' when none is filled in.
     latest: (names) => names.map(value).filter(isIsoDate).sort().pop() || '',
+    // What in the tuberculosis findings calls for a referral to the health department.
+    tbReferralReasons: () => {
+      const reasons = [];
+      if (value('findings.tb.cxrResult') === 'suggestsTb') reasons.push('an X-ray that suggests tuberculosis');
+      if (value('findings.tb.symptoms') === 'present') reasons.push('signs or symptoms of tuberculosis');
+      if (value('findings.tb.hiv') === 'known') reasons.push('known HIV infection');
+      if (value('findings.tb.classB') === 'B1extrapulmonary') reasons.push('extrapulmonary tuberculosis');
+      if (value('findings.tb.class') === 'A') reasons.push('Class A tuberculosis');
+      return reasons;
+    },
+    hansensCallsForReferral: () => value('findings.hansens.suspected') === true || value('findings.hansens.class') === 'A',
+    referred: () => ['healthDepartment', 'specialist'].includes(value('referral.to')),
+    // Everything that calls for section 8: the findings above, X-ray findings of the referral
+    // side, or a referral already made.
+    referralReasons: () => {
+      const c = context;
+      const reasons = c.tbReferralReasons();
+      if (c.hansensCallsForReferral()) reasons.push('a suspected case of Hansen\'s disease');
+      if (c.cxrFindings('referral').length) reasons.push('X-ray findings that call for referral');
+      if (c.referred()) reasons.push('a referral chosen in section 8');
+      if (value('findings.tb.referralDate') !== '') reasons.push('a date of referral in section 9');
+      return reasons;
+    },
+    // A chest X-ray was taken once it has a date or a result other than "not required".
+    xrayTaken: () => value('findings.tb.cxrDate') !== ''
+      || ['normal', 'suggestsTb', 'otherAbnormal'].includes(value('findings.tb.cxrResult')),
     // Why a chest X-ray is due, if it is.
     xrayReasons: () => {
       const reasons = [];
@@ -162,6 +188,7 @@ function hintContext() {
     completedWithoutDoses: () => VACCINES.filter((v) => value('vaccination.' + v.key + '.completed') === true
       && !doses(v.key).some((d) => d.date !== '')).map((v) => v.name),
   };
+  return context;
 }
 
 // Evidence of immunity that the vaccine accepts.

@@ -45,6 +45,7 @@ function goToMissing(item) {
   let target;
   if (item.field) {
     target = fields().byName.get(item.field).controls[0];
+    TolvShortcuts.reveal(target);
   } else {
     target = document.querySelector('[data-hints="' + item.section + '"]');
     target.tabIndex = -1;

@@ -61,6 +61,7 @@ function startRecord(values = new Map(), fieldsKept = Object.create(null), membe
   setForm(values);
   changeReported = false;
   TolvHints.forgetTouchedSections();
+  TolvShortcuts.forgetOpenedByHand();
   keptFields = fieldsKept;
   keptMembers = membersKept;
 }
@@ -72,6 +73,7 @@ function placeFocus() {
   const name = TolvRecovery.takeFieldBeforeRestore();
   const kept = name ? form.querySelector('[name="' + CSS.escape(name) + '"]') : null;
   if (kept) {
+    TolvShortcuts.reveal(kept);
     kept.focus();
     return;
   }
@@ -214,6 +216,7 @@ function showToast(message) {
 function formChanged() {
   TolvPacket.discardPrintPacket();
   updateDoseVisibility();
+  TolvShortcuts.updateCollapsing();
   TolvHints.renderHints();
 }
 

@@ -269,12 +269,7 @@ const HINT_RULES = [
     id: 'consistency.tbReferral', kind: 'consistency', section: 'findings', source: TI_TB,
     check: (c) => {
       if (c.value('findings.tb.referralDate') !== '') return null;
-      const reasons = [];
-      if (c.value('findings.tb.cxrResult') === 'suggestsTb') reasons.push('an X-ray that suggests tuberculosis');
-      if (c.value('findings.tb.symptoms') === 'present') reasons.push('signs or symptoms of tuberculosis');
-      if (c.value('findings.tb.hiv') === 'known') reasons.push('known HIV infection');
-      if (c.value('findings.tb.classB') === 'B1extrapulmonary') reasons.push('extrapulmonary tuberculosis');
-      if (c.value('findings.tb.class') === 'A') reasons.push('Class A tuberculosis');
+      const reasons = c.tbReferralReasons();
       return reasons.length ? 'Tuberculosis: ' + reasons.join(', ') + ' calls for a referral to the health department; '
         + 'enter the date of referral.' : null;
     },
@@ -403,8 +398,7 @@ const HINT_RULES = [
   },
   {
     id: 'consistency.hansensReferral', kind: 'consistency', section: 'findings', source: TI_HANSENS,
-    check: (c) => ((c.value('findings.hansens.suspected') === true || c.value('findings.hansens.class') === 'A')
-      && !['healthDepartment', 'specialist'].includes(c.value('referral.to'))
+    check: (c) => (c.hansensCallsForReferral() && !c.referred()
       ? 'Hansen\'s disease: a suspected case is referred to a specialist or the health department (section 8).' : null),
   },
   {
@@ -565,7 +559,7 @@ const HINT_RULES = [
       'surgeon.address.city', 'surgeon.address.state', 'surgeon.address.zip', 'surgeon.phone',
       'surgeon.licenseNumber', 'surgeon.licenseState', 'surgeon.signatureDate'] },
   { id: 'required.referral', kind: 'required', section: 'referral', source: FORM_INSTRUCTIONS,
-    when: (c) => ['healthDepartment', 'specialist'].includes(c.value('referral.to')),
+    when: (c) => c.referred(),
     fields: ['referral.name', 'referral.date', 'referral.reason'] },
   { id: 'required.findings', kind: 'required', section: 'findings', skipVaccinationOnly: true, source: FORM_INSTRUCTIONS,
     fields: ['findings.tb.class', 'findings.syphilis.class', 'findings.gonorrhea.class',
@@ -578,5 +572,24 @@ const HINT_RULES = [
     fields: ['findings.tb.igraType'] },
 ];
 
-return { HINT_RULES, OBJECTION_NOTE, DOSE_RULES, COVID_ROW };
+// Parts of the form that cannot apply are folded to one line, so that Tab passes them by; what
+// they hold is kept and printed as ever, and the user can open them by hand. part: the
+// data-collapsible name in the page; applies(c): the part may be needed; why: the folded line.
+const COLLAPSING_RULES = [
+  // A preparer needs no interpreter section, so English alone folds it.
+  { part: 'interpreter', source: FORM_INSTRUCTIONS,
+    applies: (c) => c.value('statement.language') !== 'english',
+    why: 'Not needed: the applicant reads and understands English (section 2).' },
+  { part: 'preparer', source: FORM_INSTRUCTIONS,
+    applies: (c) => c.value('statement.language') !== 'english' || c.value('statement.preparer') === true,
+    why: 'Not needed: the applicant reads English and named no preparer (section 2).' },
+  { part: 'referral', source: TI_TB + '; ' + TI_HANSENS,
+    applies: (c) => c.referralReasons().length > 0,
+    why: 'Not needed: nothing in section 9 calls for a referral.' },
+  { part: 'xrayFindings', source: TI_TB_XRAY,
+    applies: (c) => c.xrayTaken(),
+    why: 'No chest X-ray taken: its findings open with its date or result.' },
+];
+
+return { HINT_RULES, OBJECTION_NOTE, DOSE_RULES, COVID_ROW, COLLAPSING_RULES };
 })();

@@ -7,6 +7,7 @@
 const { byId, fields, updateDoseVisibility } = TolvFields;
 const { dateTyped, dateLeft } = TolvDates;
 const { renderHints, scheduleHints, touchSection } = TolvHints;
+const { updateCollapsing, defaultCountry, wireShortcuts } = TolvShortcuts;
 
 // The toolbar's commands are links to "tolv:" command words, which the host catches; to
 // assistive technology they are buttons, so Space activates them as well as Enter. The
@@ -49,6 +50,7 @@ function initPage() {
   renderHints();
   wireToolbar();
   TolvMissing.wireMissing();
+  wireShortcuts();
   for (const button of document.querySelectorAll('[data-mark-waiver]')) {
     button.addEventListener('click', () => TolvHints.markUnmarkedRows(button.dataset.markWaiver));
   }
@@ -59,12 +61,16 @@ function initPage() {
     TolvRecord.reportChange();
     if (event.target.dataset && event.target.dataset.date !== undefined) dateTyped(event.target);
     if (document.body.classList.contains('has-packet')) TolvPacket.discardPrintPacket();
+    defaultCountry(event.target.name);
     updateDoseVisibility();
+    // At once, not with the hints: the very next Tab must already pass a part that folded.
+    updateCollapsing();
     scheduleHints();
   });
   form.addEventListener('change', () => {
     TolvRecord.reportChange();
     updateDoseVisibility();
+    updateCollapsing();
     scheduleHints();
   });
   form.addEventListener('blur', (event) => {

@@ -34,6 +34,7 @@ function testDataValues() {
     'statement.phoneMobile': '555-0101',
     'statement.email': 'fictitia.testpatient@example.test',
     'statement.signer': 'applicant',
+    'statement.preparer': true,
     // The applicant signs once the examination and every follow-up are complete.
     'statement.signatureDate': '2026-03-03',
     'interpreter.familyName': 'TESTINTERPRETER',

@@ -57,7 +57,8 @@ test('the page puts only the host\'s functions and one name per script file in t
   eq(own.sort(), ['applyPartial', 'closePrintPacket', 'collectPrefix', 'collectRecord', 'fillTestData',
     'hasPrefixValues', 'loadRecord', 'newRecord', 'offerRecovery', 'patientName', 'preparePrintPacket',
     'showToast'].sort());
-  for (const namespace of [TolvDates, TolvFields, TolvRules, TolvRecord, TolvHints, TolvPacket, TolvMissing, TolvRecovery]) {
+  for (const namespace of [TolvDates, TolvFields, TolvRules, TolvRecord, TolvHints, TolvShortcuts, TolvPacket, TolvMissing,
+    TolvRecovery]) {
     ok(Object.keys(namespace).length > 0, 'a namespace exposes what the other files use');
   }
 });
@@ -336,10 +337,10 @@ test('a date is read back in words, a day-first reading is named, and t or . is 
   ok(input.getAttribute('aria-describedby').split(' ').includes('words-' + input.name), 'the words describe the field');
   win.loadRecord(recordText({ 'applicant.dateOfBirth': '1990-04-15' }));
   eq(words(), 'Apr 15, 1990', 'a loaded date is read back too');
-  const referral = doc.querySelector('[name="referral.date"]');
-  referral.focus();
+  const igraDate = doc.querySelector('[name="findings.tb.igraDate"]');
+  igraDate.focus();
   await pressKeys('t\t');
-  eq([referral.value, fieldsOf(win)['referral.date']], [today, today.slice(6) + '-' + today.slice(0, 2) + '-' + today.slice(3, 5)],
+  eq([igraDate.value, fieldsOf(win)['findings.tb.igraDate']], [today, today.slice(6) + '-' + today.slice(0, 2) + '-' + today.slice(3, 5)],
     'typed as a real key');
 });
 
@@ -1313,8 +1314,8 @@ test('whatever falls at a page end, section titles are neither lost nor doubled'
   }
 });
 
-test('print packet shows every value of the form', (win) => {
-  win.fillTestData();
+// Every value of the form, as the packet shows it, is in the packet's text.
+function checkPacketShowsEveryValue(win, what) {
   win.preparePrintPacket();
   const text = win.document.getElementById('printPacket').textContent.replace(/\s+/g, ' ');
   const fields = fieldsOf(win);
@@ -1328,11 +1329,23 @@ test('print packet shows every value of the form', (win) => {
       shown = usDate(fields[control.name.replace(/source$/, 'date')]) + ' ' + { record: 'R', given: 'G', lab: 'L' }[value];
     } else if (control.tagName === 'SELECT') shown = control.selectedOptions[0].textContent.trim();
     else if (control.type === 'radio') shown = win.document.querySelector('[name="' + control.name + '"]:checked').closest('label').textContent.trim();
-    ok(text.includes(shown.replace(/\s+/g, ' ')), control.name + ' missing from the packet: ' + shown);
+    ok(text.includes(shown.replace(/\s+/g, ' ')), what + ': ' + control.name + ' missing from the packet: ' + shown);
   }
   for (const legend of win.document.querySelectorAll('#form > fieldset.section > legend')) {
-    ok(text.includes(legend.textContent.trim()), 'section title missing: ' + legend.textContent);
+    ok(text.includes(legend.textContent.trim()), what + ': section title missing: ' + legend.textContent);
   }
+  win.closePrintPacket();
+}
+
+test('print packet shows every value of the form, also of parts folded away', (win) => {
+  win.fillTestData();
+  checkPacketShowsEveryValue(win, 'test data');
+  // The same values with every foldable part folded: they print all the same.
+  setFields(win, FOLDING_ALL);
+  eq(TolvShortcuts.updateCollapsing(), ALL_PARTS, 'every part folded');
+  checkPacketShowsEveryValue(win, 'folded');
+  const ticked = Array.from(win.document.querySelectorAll('#printPacket .box.on')).map((box) => box.textContent);
+  ok(ticked.some((text) => text.includes('Calcified nodule(s) or granuloma')), 'a folded X-ray finding prints ticked');
 });
 
 test('a long continuation runs over several pages without losing text', (win) => {
@@ -1621,6 +1634,314 @@ test('strict content security policy and nothing inline for it to block', (win) 
     ok(!/^[a-z]+:/i.test(el.getAttribute('src') || el.getAttribute('href')), 'only the page\'s own files');
   }
 });
+
+// ----------------------------------------------------------------------------------------------
+// Fewer keys: parts that cannot apply fold away, one step for the classifications, the country
+
+const ALL_PARTS = ['interpreter', 'preparer', 'referral', 'xrayFindings'];
+// Over the test data: what folds every part (English, no preparer, nothing that calls for a
+// referral, no X-ray) while each of them still holds values.
+const FOLDING_ALL = { 'statement.language': 'english', 'statement.preparer': false, 'referral.to': 'none',
+  'findings.tb.referralDate': '', 'findings.tb.cxrDate': '', 'findings.tb.cxrResult': '' };
+
+function folded(win) {
+  return Array.from(win.document.querySelectorAll('[data-collapsible].collapsed'), (part) => part.dataset.collapsible);
+}
+
+function partBar(win, part) {
+  return win.document.querySelector('[data-collapsible="' + part + '"] > .collapse-bar');
+}
+
+test('parts that cannot apply fold, and open once something calls for them', (win) => {
+  const english = { 'statement.language': 'english' };
+  const but = (...parts) => ALL_PARTS.filter((part) => !parts.includes(part));
+  const cases = [
+    // [what, values over a new form, parts folded]
+    ['a new form', {}, ['referral', 'xrayFindings']],
+    ['English', english, ALL_PARTS],
+    ['English and a preparer', { ...english, 'statement.preparer': true }, but('preparer')],
+    ['an interpreter', { 'statement.language': 'interpreter' }, ['referral', 'xrayFindings']],
+    ['a positive IGRA alone', { ...english, 'findings.tb.igraResult': 'positive' }, ALL_PARTS],
+    ['signs of tuberculosis', { ...english, 'findings.tb.symptoms': 'present' }, but('referral')],
+    ['known HIV infection', { ...english, 'findings.tb.hiv': 'known' }, but('referral')],
+    ['Class A tuberculosis', { ...english, 'findings.tb.class': 'A' }, but('referral')],
+    ['extrapulmonary tuberculosis', { ...english, 'findings.tb.class': 'B', 'findings.tb.classB': 'B1extrapulmonary' }, but('referral')],
+    ['latent tuberculosis (B2)', { ...english, 'findings.tb.class': 'B', 'findings.tb.classB': 'B2' }, ALL_PARTS],
+    ['suspected Hansen\'s disease', { ...english, 'findings.hansens.suspected': true }, but('referral')],
+    ['Class A Hansen\'s disease', { ...english, 'findings.hansens.class': 'A' }, but('referral')],
+    ['a referral finding ticked, no X-ray', { ...english, 'findings.tb.cxr.cavity': true }, but('referral')],
+    ['a finding needing no referral ticked', { ...english, 'findings.tb.cxr.granuloma': true }, ALL_PARTS],
+    ['a referral to a specialist', { ...english, 'referral.to': 'specialist' }, but('referral')],
+    ['"No referral" chosen', { ...english, 'referral.to': 'none' }, ALL_PARTS],
+    ['a date of referral in section 9', { ...english, 'findings.tb.referralDate': '2026-02-11' }, but('referral')],
+    ['an X-ray suggesting tuberculosis', { ...english, 'findings.tb.cxrResult': 'suggestsTb' }, ['interpreter', 'preparer']],
+    ['a normal X-ray', { ...english, 'findings.tb.cxrResult': 'normal' }, but('xrayFindings')],
+    ['an X-ray date only', { ...english, 'findings.tb.cxrDate': '2026-02-12' }, but('xrayFindings')],
+    ['X-ray not required', { ...english, 'findings.tb.cxrResult': 'notRequired' }, ALL_PARTS],
+  ];
+  for (const [what, values, expected] of cases) {
+    win.newRecord();
+    setFields(win, values);
+    eq(folded(win), expected, what);
+    eq(ALL_PARTS.filter((part) => !partBar(win, part).hidden), expected, what + ': the bars shown');
+    for (const part of expected) eq(partBar(win, part).getAttribute('aria-expanded'), 'false', what + ': ' + part);
+  }
+  win.newRecord();
+  setFields(win, { 'statement.language': 'interpreter' });
+  setFields(win, english);
+  eq(folded(win), ALL_PARTS, 'choosing English after the interpreter folds');
+});
+
+test('Tab passes a folded part at one stop, and Space there opens it until the next record', async (win) => {
+  const doc = win.document;
+  const field = (name) => doc.querySelector('[name="' + name + '"]');
+  setFields(win, { 'statement.language': 'english' });
+  const stops = [];
+  const record = (event) => stops.push(event.target.classList.contains('collapse-bar')
+    ? 'bar ' + event.target.parentElement.dataset.collapsible : event.target.name || event.target.id);
+  doc.addEventListener('focus', record, true);
+  try {
+    field('statement.signatureDate').focus();
+    await pressKeys('\t\t\t');
+    field('surgeon.signatureDate').focus();
+    await pressKeys('\t\t\t');
+    field('findings.tb.cxrResult').focus();
+    await pressKeys('\t\t');
+  } finally {
+    doc.removeEventListener('focus', record, true);
+  }
+  eq(stops, ['statement.signatureDate', 'bar interpreter', 'bar preparer', 'identification.type',
+    'surgeon.signatureDate', 'bar referral', 'classNoneAll', 'findings.tb.symptoms',
+    'findings.tb.cxrResult', 'bar xrayFindings', 'findings.tb.referralDate']);
+  partBar(win, 'interpreter').focus();
+  await pressKeys(' \t');
+  eq(doc.activeElement.name, 'interpreter.familyName', 'opened, the part\'s first field is the next stop');
+  eq([folded(win), partBar(win, 'interpreter').getAttribute('aria-expanded')], [['preparer', 'referral', 'xrayFindings'], 'true']);
+  setFields(win, { 'statement.phoneDaytime': '555-0100' });
+  eq(folded(win), ['preparer', 'referral', 'xrayFindings'], 'stays open while the form changes');
+  partBar(win, 'interpreter').click();
+  eq(folded(win), ALL_PARTS, 'folded again by hand');
+  partBar(win, 'referral').click();
+  win.newRecord();
+  setFields(win, { 'statement.language': 'english' });
+  eq(folded(win), ALL_PARTS, 'a new record folds what was opened by hand');
+});
+
+test('a part holding the focus does not fold under it', (win) => {
+  const doc = win.document;
+  setFields(win, { 'statement.language': 'interpreter' });
+  const inside = doc.querySelector('[name="interpreter.familyName"]');
+  inside.focus();
+  const english = doc.querySelector('[name="statement.language"][value="english"]');
+  english.checked = true;
+  english.dispatchEvent(new win.Event('change', { bubbles: true }));
+  eq(doc.activeElement, inside, 'the focus stays where it was');
+  ok(!folded(win).includes('interpreter'), 'open while the focus is in it');
+  english.focus();
+  english.dispatchEvent(new win.Event('change', { bubbles: true }));
+  ok(folded(win).includes('interpreter'), 'folded once the focus left');
+});
+
+test('a folded part keeps what it holds: folding changes no value, and the record round-trips', (win) => {
+  win.fillTestData();
+  const before = fieldsOf(win);
+  setFields(win, FOLDING_ALL);
+  eq(folded(win), ALL_PARTS);
+  eq(fieldsOf(win), Object.assign({}, before, FOLDING_ALL), 'only the values set changed');
+  const text = win.collectRecord();
+  win.newRecord();
+  win.loadRecord(text);
+  eq(folded(win), ALL_PARTS, 'folded after Open');
+  eq(win.collectRecord(), text, 'saved back unchanged');
+  const held = (part) => partBar(win, part).querySelector('.collapse-held').textContent;
+  const interpreterValues = Object.keys(before).filter((name) => name.startsWith('interpreter.') && !isEmpty(before[name]));
+  eq(held('interpreter'), ' Holds ' + interpreterValues.length + ' entries, kept and printed.', 'the bar says what it keeps');
+  eq(held('xrayFindings'), ' Holds 2 entries, kept and printed.');
+  win.newRecord();
+  setFields(win, { 'statement.language': 'english' });
+  eq(held('interpreter'), '', 'an empty part says nothing of entries');
+});
+
+test('a missing field in a folded part opens it when its link is followed', (win) => {
+  // Required only with a referral; here the referral is chosen and the part opened, then
+  // "No referral" leaves the fields behind a folded bar while the list still names them.
+  setFields(win, { 'statement.language': 'english', 'referral.to': 'specialist' });
+  TolvMissing.renderMissing();
+  setFields(win, { 'referral.to': 'none' });
+  ok(folded(win).includes('referral'), 'folded');
+  const link = win.document.querySelector('#missingList a[data-field="referral.name"]');
+  ok(link, 'the list names the field');
+  link.click();
+  eq(win.document.activeElement.name, 'referral.name', 'focus in the field');
+  ok(!folded(win).includes('referral'), 'the part is open');
+});
+
+test('one button sets every classification still empty to "No Class A or B" and keeps those chosen', (win) => {
+  setFields(win, Object.assign({}, ADULT, { 'findings.syphilis.class': 'B', 'findings.mental.class': 'A' }));
+  const button = win.document.getElementById('classNoneAll');
+  ok(button.tabIndex >= 0 && !button.disabled && button.getClientRects().length > 0, 'a Tab stop');
+  const classes = () => ['tb', 'syphilis', 'gonorrhea', 'hansens', 'mental', 'substance']
+    .map((key) => fieldsOf(win)['findings.' + key + '.class']);
+  hostCommandsSent.length = 0;
+  button.click();
+  eq(classes(), ['none', 'B', 'none', 'none', 'A', 'none']);
+  ok(hostCommandsSent.includes('changed'), 'the host hears of the change');
+  ok(!hintIds(win).includes('required.findings'), 'no classification is missing');
+  button.click();
+  eq(classes(), ['none', 'B', 'none', 'none', 'A', 'none'], 'a second press changes nothing');
+});
+
+test('the applicant\'s U.S. address gets its country, never over one given, and no other address does', async (win) => {
+  const doc = win.document;
+  const field = (name) => doc.querySelector('[name="' + name + '"]');
+  const countries = () => ['applicant', 'interpreter', 'preparer'].map((who) => fieldsOf(win)[who + '.address.country']);
+  const US = 'United States';
+  const cases = [
+    // [what, values before, field typed in, text, countries after: applicant, interpreter, preparer]
+    ['a state', {}, 'applicant.address.state', 'NY', [US, '', '']],
+    ['a ZIP code', {}, 'applicant.address.zip', '10001', [US, '', '']],
+    ['a country given', { 'applicant.address.country': 'Mexico' }, 'applicant.address.state', 'NY', ['Mexico', '', '']],
+    ['a province given', { 'applicant.address.province': 'Ontario' }, 'applicant.address.zip', '1', ['', '', '']],
+    ['a postal code given', { 'applicant.address.postalCode': 'K1A 0B1' }, 'applicant.address.state', 'ON', ['', '', '']],
+    ['the city', {}, 'applicant.address.city', 'Anytown', ['', '', '']],
+    ['a state erased', {}, 'applicant.address.state', '', ['', '', '']],
+    ['the interpreter\'s state', {}, 'interpreter.address.state', 'NY', ['', '', '']],
+    ['the preparer\'s ZIP code', {}, 'preparer.address.zip', '10001', ['', '', '']],
+  ];
+  for (const [what, values, name, text, expected] of cases) {
+    win.newRecord();
+    setFields(win, values);
+    field(name).value = text;
+    field(name).dispatchEvent(new win.Event('input', { bubbles: true }));
+    eq(countries(), expected, what);
+  }
+  win.newRecord();
+  const opened = recordText({ 'applicant.address.state': 'NY', 'applicant.address.zip': '10001' });
+  win.loadRecord(opened);
+  eq(countries(), ['', '', ''], 'Open fills in nothing');
+  eq(JSON.parse(win.collectRecord()).fields['applicant.address.country'], '', 'and saves back nothing');
+  // Typed for real: the country is there by the time Tab reaches it.
+  win.newRecord();
+  field('applicant.address.state').focus();
+  await pressKeys('NY\t10001\t\t\t');
+  eq([doc.activeElement.name, doc.activeElement.value], ['applicant.address.country', US]);
+});
+
+// Key presses to fill a healthy adult by keyboard along the page's Tab order: a Tab per stop, a
+// key per character typed (a date as eight digits), Space for a checkbox, a button or a bar,
+// the letters that pick a choice (or arrows, when fewer), arrows in a radio group. The civil
+// surgeon's details are the clinic defaults, already in the form. Without the shortcuts every
+// part stays open and the classifications and the country are typed one by one.
+function healthyAdult(win) {
+  win.fillTestData();
+  const values = fieldsOf(win);
+  for (const name of Object.keys(values)) {
+    if (/^(interpreter|preparer|referral)\.|^findings\.tb\.cxr\./.test(name)) values[name] = isEmpty(values[name]) ? values[name] : typeof values[name] === 'boolean' ? false : '';
+  }
+  return Object.assign(values, {
+    'statement.language': 'english', 'statement.interpreterLanguage': '', 'statement.preparer': false,
+    'applicant.address.province': '', 'applicant.address.postalCode': '', 'findings.tb.igraResult': 'negative',
+    'findings.tb.cxrDate': '', 'findings.tb.cxrResult': '', 'findings.tb.referralDate': '', 'findings.tb.class': 'none',
+    'findings.tb.classB': '', 'findings.tb.b2ReportedDate': '', 'summary.classification': 'none',
+    'summary.followUp1Date': '', 'summary.followUp2Date': '', 'statement.signatureDate': '2026-02-10',
+    'surgeon.signatureDate': '2026-02-10',
+  });
+}
+
+function keysToFill(win, target, shortcuts) {
+  const doc = win.document;
+  const { byName } = TolvFields.fields();
+  win.newRecord();
+  setFields(win, Object.fromEntries(Object.entries(target).filter(([name]) => name.startsWith('surgeon.')
+    && name !== 'surgeon.signatureDate')));
+  doc.activeElement.blur();
+  const current = (name) => TolvFields.readField(byName.get(name));
+  const pending = () => Object.keys(target).filter((name) => current(name) !== target[name]);
+  const openAll = () => {
+    if (!shortcuts) for (const part of ALL_PARTS) TolvShortcuts.reveal(doc.querySelector('[data-collapsible="' + part + '"] [name]'));
+  };
+  const stopsNow = () => Array.from(doc.querySelectorAll('#form input, #form select, #form textarea, #form button'))
+    .filter((el) => !el.disabled && el.tabIndex >= 0 && el.getClientRects().length > 0)
+    .filter((el) => shortcuts || !(el.classList.contains('collapse-bar') || el.id === 'classNoneAll'))
+    .filter((el) => el.type !== 'radio' || el === (doc.querySelector('[name="' + el.name + '"]:checked')
+      || doc.querySelector('[name="' + el.name + '"]')));
+  const choiceKeys = (select, value) => {
+    const texts = Array.from(select.options, (o) => o.textContent.trim().toLowerCase());
+    const index = texts.findIndex((_, i) => select.options[i].value === value);
+    let letters = Infinity;
+    for (let k = 1; k <= texts[index].length; k++) {
+      if (texts.findIndex((t) => t.startsWith(texts[index].slice(0, k))) === index) {
+        letters = k;
+        break;
+      }
+    }
+    return Math.min(letters, Math.abs(index - select.selectedIndex));
+  };
+  let keys = 0;
+  let tabs = 0;
+  let typed = 0;
+  openAll();
+  let at = doc.querySelector('[name="applicant.familyName"]');
+  for (let guard = 0; pending().length && guard < 2000; guard++) {
+    const waiting = pending();
+    if (at.classList.contains('collapse-bar')) {
+      if (waiting.some((name) => at.parentElement.contains(byName.get(name).controls[0]))) {
+        keys++;
+        at.click();
+      }
+    } else if (at.id === 'classNoneAll') {
+      if (waiting.filter((name) => byName.get(name).controls[0].hasAttribute('data-class-field') && target[name] === 'none').length > 1) {
+        keys++;
+        at.click();
+      }
+    } else if (at.dataset.markWaiver) {
+      // Marking the rows not due is older than folding: both counts use it.
+      if (waiting.filter((name) => /\.waiver$/.test(name) && target[name] === at.dataset.markWaiver).length > 1) {
+        keys++;
+        at.click();
+      }
+    } else if (at.name && waiting.includes(at.name)) {
+      const field = byName.get(at.name);
+      const value = target[at.name];
+      if (field.kind === 'checkbox') keys++;
+      else if (field.kind === 'radio') keys += Math.max(1, field.controls.findIndex((c) => c.value === value));
+      else if (field.kind === 'select') keys += choiceKeys(at, value);
+      else if (field.kind === 'date') typed += value ? 8 : 0;
+      else typed += value.length;
+      TolvFields.writeField(field, value);
+      if (shortcuts) at.dispatchEvent(new win.Event('input', { bubbles: true }));
+      at.dispatchEvent(new win.Event('change', { bubbles: true }));
+      openAll();
+    }
+    if (!pending().length) break;
+    // The next stop after this one in the page, also when this one has just gone out of sight.
+    const next = stopsNow().find((el) => at.compareDocumentPosition(el) & win.Node.DOCUMENT_POSITION_FOLLOWING);
+    if (!next) throw new AssertionFailed('the Tab order ends with fields still to fill: ' + pending().slice(0, 5).join(', '));
+    keys++;
+    tabs++;
+    at = next;
+  }
+  return { keys: keys + typed, tabs, typed };
+}
+
+test('key presses for a healthy adult by keyboard, with and without folding and the shortcuts', (win) => {
+  const target = healthyAdult(win);
+  const before = keysToFill(win, target, false);
+  eq(pending(win, target), [], 'every value in place without the shortcuts');
+  const after = keysToFill(win, target, true);
+  eq(pending(win, target), [], 'every value in place with them');
+  const figure = (count) => count.keys + ' (' + count.tabs + ' Tabs, ' + count.typed + ' characters typed, '
+    + (count.keys - count.tabs - count.typed) + ' choices)';
+  note('key presses to fill a healthy adult by keyboard (Tab order of the page, civil surgeon defaults applied): '
+    + figure(before) + ' with every part open and no shortcuts, ' + figure(after)
+    + ' with folding, the classification button and the country');
+  ok(after.keys < before.keys && after.tabs < before.tabs, 'fewer keys and fewer Tabs');
+});
+
+function pending(win, target) {
+  const fields = fieldsOf(win);
+  return Object.keys(target).filter((name) => fields[name] !== target[name]);
+}
 
 // ----------------------------------------------------------------------------------------------
 // Dark pass: the WebKitGTK runner loads the suite on a desktop with a dark theme.
