@@ -2,10 +2,11 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 WIN_BUILD ?= build-windows
+WIN_GUI_BUILD ?= build-windows-gui
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: run test test-sanitize test-windows build setup bench package test-package clean format \
-        format-check tidy
+        format-check tidy setup-windows windows test-windows-gui
 
 setup:
 	@scripts/bootstrap
@@ -32,13 +33,30 @@ test-sanitize: setup
 	cmake --build $(SAN_BUILD)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure
 
+# What only the Windows targets need: static wxMSW built from Debian's sources and the
+# WebView2 SDK, in a cache outside the clone (scripts/setup-windows-deps); reused while
+# its stamp matches.
+setup-windows:
+	@scripts/setup-windows-deps
+
 # The window-free libraries cross-built for Windows with mingw-w64, their unit and storage
 # suites run under Wine.
-test-windows: setup
+test-windows: setup setup-windows
 	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WIN_BUILD)
 	scripts/run-windows-tests $(WIN_BUILD)
+
+# The Windows program (praxora.exe with its page and WebView2Loader.dll in bin/) and its
+# installer, praxora-setup-VERSION.exe.
+windows: setup setup-windows
+	cmake -S . -B $(WIN_GUI_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPRAXORA_ENGINE=WebView2
+	cmake --build $(WIN_GUI_BUILD) --target praxora installer
+
+# The installer and the installed program under Wine, with its own prefix and X server.
+test-windows-gui: windows
+	scripts/run-windows-gui-test $(WIN_GUI_BUILD)
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks
@@ -65,7 +83,7 @@ tidy: build
 	    xargs run-clang-tidy -p $(BUILD) -quiet -j $$(nproc)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(WIN_GUI_BUILD)
 
 # libFuzzer run of the record reader, bounded in time; needs clang.
 FUZZ_BUILD ?= build-fuzz

@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <wx/bitmap.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/mstream.h>

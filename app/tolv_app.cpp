@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_texts.h"
+#include "app/engine_runtime.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "app/startup_view.h"
@@ -32,6 +33,12 @@ bool CTolvApp::OnInit() {
         arguments.push_back(argv[i].utf8_string());
     }
     m_commandLine = ParseCommandLine(arguments);
+
+    // Before the settings are read or any window is made: nothing is left behind.
+    if (const std::string missing = MissingEngineRuntime(); !missing.empty()) {
+        ShowStartupWarning(missing);
+        return false;
+    }
 
     SetAppName(texts::kSettingsApplication);
     SetVendorName(texts::kSettingsVendor);
