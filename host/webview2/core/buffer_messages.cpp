@@ -1,0 +1,86 @@
+#include "host/webview2/core/buffer_messages.h"
+
+#include "storage/win/win_calls.h"
+
+namespace praxora::webview2 {
+
+namespace {
+
+std::string Letter(BufferAccess status) {
+    return std::string(1, buffer_protocol::LetterOf(status));
+}
+
+}  // namespace
+
+std::string BufferDocumentScript(const std::string& token) {
+    // Everything the listener calls is taken now, before any script of the page runs:
+    // the page may later redefine globals and prototypes without reaching it. Frames
+    // have no buffer of ours. The listener is the first one, in the capture phase, so
+    // no listener of the page runs before it.
+    return std::string(
+               "(function(){'use strict';"
+               "var w=window.chrome&&window.chrome.webview;"
+               "if(!w||window!==window.top)return;"
+               "var apply=Reflect.apply,post=w.postMessage,listen=w.addEventListener,"
+               "byId=Document.prototype.getElementById,doc=document,"
+               "value=Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype,'value'),"
+               "nodeName=Object.getOwnPropertyDescriptor(Node.prototype,'nodeName').get,"
+               "data=Object.getOwnPropertyDescriptor(MessageEvent.prototype,'data').get,"
+               "indexOf=String.prototype.indexOf,slice=String.prototype.slice;"
+               "function answer(id,letter,text){apply(post,w,['") +
+           token +
+           ":'+id+':'+letter+text]);}"
+           "apply(listen,w,['message',function(event){"
+           "var m;try{m=apply(data,event,[]);}catch(x){return;}"
+           "if(typeof m!=='string'||m[0]!=='P')return;"
+           "var op=m[1],colon=apply(indexOf,m,[':']);if(colon<2)return;"
+           "var id=apply(slice,m,[2,colon]);"
+           "var e=apply(byId,doc,['" +
+           buffer_protocol::ElementId() +
+           "']);"
+           "if(!e){answer(id,'" +
+           Letter(BufferAccess::NoElement) +
+           "','');return;}"
+           "if(apply(nodeName,e,[])!=='TEXTAREA'){answer(id,'" +
+           Letter(BufferAccess::NotTextArea) +
+           "','');return;}"
+           "if(op==='r'){answer(id,'" +
+           Letter(BufferAccess::Done) +
+           "',apply(value.get,e,[]));}"
+           "else if(op==='w'){apply(value.set,e,[apply(slice,m,[colon+1])]);answer(id,'" +
+           Letter(BufferAccess::Done) +
+           "','');}"
+           "},true]);"
+           "})();";
+}
+
+std::wstring BufferReadRequest(const std::string& id) {
+    return L"Pr" + win::Widen(id) + L":";
+}
+
+std::wstring BufferWriteRequest(const std::string& id, std::string_view text) {
+    return L"Pw" + win::Widen(id) + L":" + win::Widen(std::string(text));
+}
+
+std::optional<BufferReply> ParseBufferReply(std::wstring_view message, const std::string& token) {
+    const std::wstring prefix = win::Widen(token) + L":";
+    if (token.empty() || message.substr(0, prefix.size()) != prefix) {
+        return std::nullopt;
+    }
+    message.remove_prefix(prefix.size());
+    const size_t colon = message.find(L':');
+    if (colon == std::wstring_view::npos || colon == 0 || colon + 1 >= message.size()) {
+        return std::nullopt;
+    }
+    BufferReply reply;
+    reply.id = win::Narrow(std::wstring(message.substr(0, colon)));
+    const wchar_t letter = message[colon + 1];
+    reply.status = letter < 0x80 ? buffer_protocol::StatusOfLetter(static_cast<char>(letter))
+                                 : BufferAccess::Failed;
+    const std::wstring_view value = message.substr(colon + 2);
+    // The value ends at its first NUL, as every text crossing the buffer does.
+    reply.text = win::Narrow(std::wstring(value.substr(0, value.find(L'\0'))));
+    return reply;
+}
+
+}  // namespace praxora::webview2

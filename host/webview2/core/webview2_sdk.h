@@ -1,0 +1,9 @@
+#pragma once
+
+// The WebView2 SDK's header, from the NuGet package (never from the repository). Only
+// its interfaces and their IID_ constants are used: the loader is the toolkit's, loaded
+// at run time, and WebView2EnvironmentOptions.h (which needs WRL) is not included.
+#include <objbase.h>
+#include <windows.h>
+
+#include <WebView2.h>
