@@ -557,7 +557,10 @@ void CWebView2Engine::StartPrintWithDialog(const PrintJobSetup& setup) {
         return;
     }
     if (auto settings2 = settings.As<ICoreWebView2PrintSettings2>()) {
-        settings2->put_PrinterName(choice->printerName.c_str());
+        // No name: the system's default printer, which the dialog started on.
+        if (!choice->printerName.empty()) {
+            settings2->put_PrinterName(choice->printerName.c_str());
+        }
         settings2->put_Copies(std::max(choice->copies, 1));
         settings2->put_Collation(choice->collation);
         settings2->put_ColorMode(choice->colorMode);
