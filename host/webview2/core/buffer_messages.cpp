@@ -16,7 +16,8 @@ std::string BufferDocumentScript(const std::string& token) {
     // Everything the listener calls is taken now, before any script of the page runs:
     // the page may later redefine globals and prototypes without reaching it. Frames
     // have no buffer of ours. The listener is the first one, in the capture phase, so
-    // no listener of the page runs before it.
+    // no listener of the page runs before it. Should the engine's event not be a
+    // MessageEvent, its own data property is read instead.
     return std::string(
                "(function(){'use strict';"
                "var w=window.chrome&&window.chrome.webview;"
@@ -31,7 +32,7 @@ std::string BufferDocumentScript(const std::string& token) {
            token +
            ":'+id+':'+letter+text]);}"
            "apply(listen,w,['message',function(event){"
-           "var m;try{m=apply(data,event,[]);}catch(x){return;}"
+           "var m;try{m=apply(data,event,[]);}catch(x){m=event.data;}"
            "if(typeof m!=='string'||m[0]!=='P')return;"
            "var op=m[1],colon=apply(indexOf,m,[':']);if(colon<2)return;"
            "var id=apply(slice,m,[2,colon]);"
