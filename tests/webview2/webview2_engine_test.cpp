@@ -423,6 +423,39 @@ TEST_F(WebView2Fixture, AWaitingScriptEndsWhenThePageProcessEnds) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+// The browser process ended: the view is dead for good. The page comes back in a new view,
+// which the navigation waits for.
+TEST_F(WebView2Fixture, ALostViewIsReplacedAndThePageLoadsInTheNewOne) {
+    int lost = 0;
+    m_backend.SetViewLostHandler([&lost] { ++lost; });
+    m_fake.FailProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    EXPECT_EQ(lost, 0) << "not inside the engine's event";
+    m_fake.navigations.clear();
+    Drain();
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(m_sink.processEnded, 1);
+    m_engine.Navigate(kPageUrl);  // what the view does to recover
+    Drain();
+    EXPECT_TRUE(m_fake.navigations.empty()) << "never on the dead view";
+
+    const auto lateScriptAnswer = m_fake.documentScriptAdded;
+    m_backend.Detach();
+    EXPECT_FALSE(m_fake.navigationStarting) << "the dead view's handlers are gone";
+    FakeEngineView replacement;
+    ASSERT_TRUE(m_backend.Attach(&replacement.view));
+    lateScriptAnswer->Invoke(S_OK, L"1");  // about the dead view: changes nothing
+    Drain();
+    EXPECT_TRUE(replacement.navigations.empty()) << "waits for its own document script";
+    replacement.FinishDocumentScript();
+    Drain();
+    EXPECT_EQ(replacement.navigations, std::vector<std::string>{kPageUrl});
+    replacement.LoadDocument(kPageUrl);
+    Drain();
+    EXPECT_TRUE(m_backend.HasDocument());
+    EXPECT_EQ(m_sink.completed, std::vector<std::string>{kPageUrl});
+    m_backend.Detach();  // before the replacement goes
+}
+
 // --- Printing --------------------------------------------------------------------------
 
 struct PrintRecord {

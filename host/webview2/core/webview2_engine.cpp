@@ -126,6 +126,7 @@ bool CWebView2Engine::Attach(ICoreWebView2* view) {
         return false;
     }
     m_view = ComPtr<ICoreWebView2>(view);
+    ++m_generation;
     if (auto view2 = m_view.As<ICoreWebView2_2>()) {
         view2->get_Environment(m_environment.Put());
     }
@@ -139,8 +140,10 @@ bool CWebView2Engine::Attach(ICoreWebView2* view) {
     const HRESULT started = m_view->AddScriptToExecuteOnDocumentCreated(
         win::Widen(BufferDocumentScript(m_token)).c_str(),
         MakeHandler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-            [self = Weak(m_self)](HRESULT result, LPCWSTR) {
-                if (const auto engine = self.lock()) {
+            [self = Weak(m_self), generation = m_generation](HRESULT result, LPCWSTR) {
+                // A late answer about a view let go since is not this view's.
+                const auto engine = self.lock();
+                if (engine && (*engine)->m_generation == generation) {
                     (*engine)->OnBufferScriptAdded(SUCCEEDED(result));
                 }
             })
@@ -149,6 +152,19 @@ bool CWebView2Engine::Attach(ICoreWebView2* view) {
         OnBufferScriptAdded(false);
     }
     return true;
+}
+
+void CWebView2Engine::Detach() {
+    ++m_generation;
+    RemoveHandlers();
+    FailPendingCalls(true);
+    m_view.Reset();
+    m_environment.Reset();
+    m_attachFailed = false;
+    m_viewLost = false;
+    m_bufferScriptSettled = false;
+    m_bufferScriptAdded = false;
+    m_hasDocument = false;
 }
 
 bool CWebView2Engine::ApplySettings() {
@@ -327,10 +343,12 @@ void CWebView2Engine::OnBufferScriptAdded(bool added) {
     // Navigating starts engine work of its own: it is not done inside the completion.
     if (m_pendingUrl) {
         m_loop.Post([self = Weak(m_self)] {
-            if (const auto engine = self.lock()) {
-                if (auto url = std::exchange((*engine)->m_pendingUrl, std::nullopt)) {
-                    (*engine)->NavigateNow(*url);
-                }
+            const auto engine = self.lock();
+            if (!engine || !(*engine)->m_view || (*engine)->m_viewLost) {
+                return;  // the next view takes it
+            }
+            if (auto url = std::exchange((*engine)->m_pendingUrl, std::nullopt)) {
+                (*engine)->NavigateNow(*url);
             }
         });
     }
@@ -341,7 +359,7 @@ void CWebView2Engine::Navigate(const std::string& url) {
     if (m_attachFailed) {
         return;
     }
-    if (!m_view || !m_bufferScriptSettled || m_pendingUrl) {
+    if (!m_view || m_viewLost || !m_bufferScriptSettled || m_pendingUrl) {
         m_pendingUrl = url;
         return;
     }
@@ -410,6 +428,17 @@ void CWebView2Engine::OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* args)
     }
     m_hasDocument = false;
     FailPendingCalls(true);
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+        // The view is dead for good: the page comes back only in a new one.
+        m_viewLost = true;
+        m_loop.Post([self = Weak(m_self)] {
+            if (const auto engine = self.lock()) {
+                if ((*engine)->m_onViewLost) {
+                    (*engine)->m_onViewLost();
+                }
+            }
+        });
+    }
     if (m_events != nullptr) {
         m_events->OnProcessEnded();
     }

@@ -57,6 +57,12 @@ public:
     // script and the event handlers. False when the view cannot be kept off the network
     // or its settings cannot be set: it is then never navigated.
     bool Attach(ICoreWebView2* view);
+    // Lets the view go (its browser process ended): what waits for it fails, and
+    // navigations wait for the next Attach.
+    void Detach();
+    // Called on a later turn when the engine's browser process ended: the view is dead
+    // for good and whoever made it makes a new one, then Detach and Attach.
+    void SetViewLostHandler(std::function<void()> handler) { m_onViewLost = std::move(handler); }
 
     void SetEvents(IEngineBackendEvents* events) override { m_events = events; }
     bool HasDocument() const override { return m_hasDocument; }
@@ -114,6 +120,9 @@ private:
     ComPtr<ICoreWebView2> m_view;
     ComPtr<ICoreWebView2Environment> m_environment;
     bool m_attachFailed = false;
+    bool m_viewLost = false;
+    uint64_t m_generation = 0;  // of the view attached
+    std::function<void()> m_onViewLost;
     bool m_bufferScriptSettled = false;
     bool m_bufferScriptAdded = false;
     bool m_navigationRequested = false;
