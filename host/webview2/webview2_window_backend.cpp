@@ -1,6 +1,8 @@
 // The engine backend on Windows: wxWebView's Edge backend makes and shows the WebView2
 // view; everything the program does with it goes through CWebView2Engine on the view's
 // ICoreWebView2.
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/webview.h>
@@ -48,6 +50,7 @@ public:
         }
         m_printDialog.SetOwner(m_webView);
         m_engine.SetViewLostHandler([this] { ReplaceView(); });
+        m_engine.SetHostKeyHandler([this](const webview2::HostKey& key) { RunMenuKey(key); });
         // wxWidgets 3.2 makes the engine's view asynchronously and tells nobody when it
         // is there; navigations wait in the engine backend until it is.
         m_attachTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TryAttach(); });
@@ -112,6 +115,53 @@ private:
         m_printDialog.SetOwner(m_webView);
         parent->Layout();
         m_attachTimer.Start(kAttachPollMs);
+    }
+
+    // A key the page left alone that is a menu item's key runs that item, as it would
+    // with the focus outside the page: the engine keeps all keys from the window.
+    void RunMenuKey(const webview2::HostKey& key) {
+        auto* frame = wxDynamicCast(wxGetTopLevelParent(m_webView), wxFrame);
+        if (frame == nullptr || frame->GetMenuBar() == nullptr) {
+            return;
+        }
+        const int flags = (key.ctrl ? wxACCEL_CTRL : 0) | (key.alt ? wxACCEL_ALT : 0) |
+                          (key.shift ? wxACCEL_SHIFT : 0);
+        const int code = ToolkitKeyCode(key.virtualKey);
+        const wxMenuBar* bar = frame->GetMenuBar();
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+            if (const wxMenuItem* item = MenuItemForKey(bar->GetMenu(i), flags, code)) {
+                wxCommandEvent command(wxEVT_MENU, item->GetId());
+                command.SetEventObject(frame);
+                frame->GetEventHandler()->ProcessEvent(command);
+                return;
+            }
+        }
+    }
+
+    // The toolkit's code for a Windows virtual key: letters and digits are their
+    // characters, function keys have codes of their own.
+    static int ToolkitKeyCode(int virtualKey) {
+        if (virtualKey >= VK_F1 && virtualKey <= VK_F24) {
+            return WXK_F1 + (virtualKey - VK_F1);
+        }
+        return virtualKey;
+    }
+
+    static const wxMenuItem* MenuItemForKey(const wxMenu* menu, int flags, int code) {
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSubMenu()) {
+                if (const wxMenuItem* found = MenuItemForKey(item->GetSubMenu(), flags, code)) {
+                    return found;
+                }
+                continue;
+            }
+            const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            if (accel && accel->GetFlags() == flags && accel->GetKeyCode() == code &&
+                item->IsEnabled()) {
+                return item;
+            }
+        }
+        return nullptr;
     }
 
     webview2::CToolkitEventLoop m_loop;

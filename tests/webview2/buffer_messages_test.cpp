@@ -60,6 +60,41 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"PagesOwnMessage", L"hello", std::nullopt, "", ""}),
     NamedCase());
 
+struct KeyCase {
+    const char* name;
+    std::wstring message;
+    std::optional<int> virtualKey;  // none: not a key of ours
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+};
+
+class HostKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(HostKeyTest, ReadsOnlySignedChordsWithCtrlOrAlt) {
+    const auto key = ParseHostKey(GetParam().message, kToken);
+    ASSERT_EQ(key.has_value(), GetParam().virtualKey.has_value());
+    if (key) {
+        EXPECT_EQ(key->virtualKey, *GetParam().virtualKey);
+        EXPECT_EQ(key->ctrl, GetParam().ctrl);
+        EXPECT_EQ(key->alt, GetParam().alt);
+        EXPECT_EQ(key->shift, GetParam().shift);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, HostKeyTest,
+    ::testing::Values(KeyCase{"CtrlS", L"0123456789abcdef:K:c:83", 83, true, false, false},
+                      KeyCase{"CtrlShiftP", L"0123456789abcdef:K:cs:80", 80, true, false, true},
+                      KeyCase{"AltF", L"0123456789abcdef:K:a:70", 70, false, true, false},
+                      KeyCase{"NoModifier", L"0123456789abcdef:K::83", std::nullopt},
+                      KeyCase{"ShiftOnly", L"0123456789abcdef:K:s:83", std::nullopt},
+                      KeyCase{"NotANumber", L"0123456789abcdef:K:c:8x", std::nullopt},
+                      KeyCase{"NoCode", L"0123456789abcdef:K:c:", std::nullopt},
+                      KeyCase{"OtherToken", L"fedcba9876543210:K:c:83", std::nullopt},
+                      KeyCase{"BufferReply", L"0123456789abcdef:7:Dtext", std::nullopt}),
+    NamedCase());
+
 TEST(BufferRequestTest, CarriesTheIdAndTheWholeText) {
     EXPECT_EQ(BufferReadRequest("ab12"), L"Prab12:");
     EXPECT_EQ(BufferWriteRequest("ab12", "x:y\u00e9"), L"Pwab12:x:y\u00e9");

@@ -181,6 +181,18 @@ TEST_F(WebView2Fixture, WithoutTheDocumentScriptTheBufferFailsAtOnce) {
     EXPECT_TRUE(fake.webMessages.empty());
 }
 
+TEST_F(WebView2Fixture, AMenuKeyFromThePageReachesTheHostFromTheLoop) {
+    std::vector<int> keys;
+    m_backend.SetHostKeyHandler([&keys](const HostKey& key) {
+        keys.push_back(key.ctrl ? key.virtualKey : -key.virtualKey);
+    });
+    m_fake.ReceiveMessage(win::Widen(m_fake.Token()) + L":K:c:83");
+    m_fake.ReceiveMessage(L"0000000000000000:K:c:79");  // not signed by our script
+    EXPECT_TRUE(keys.empty()) << "not inside the engine's event";
+    Drain();
+    EXPECT_EQ(keys, std::vector<int>{83});
+}
+
 // --- Navigations ---------------------------------------------------------------------
 
 struct NavigationCase {

@@ -52,6 +52,24 @@ std::string BufferDocumentScript(const std::string& token) {
            Letter(BufferAccess::Done) +
            "','');}"
            "},true]);"
+           // Keys with Ctrl or Alt that the page left alone go to the host too, whose menu
+           // keys they may be: the engine keeps every key from the window. AltGr (which
+           // reports Ctrl and Alt) types characters.
+           "var defaultPrevented=Object.getOwnPropertyDescriptor(Event.prototype,"
+           "'defaultPrevented').get,keys=KeyboardEvent.prototype,"
+           "modifier=keys.getModifierState,"
+           "ctrl=Object.getOwnPropertyDescriptor(keys,'ctrlKey').get,"
+           "alt=Object.getOwnPropertyDescriptor(keys,'altKey').get,"
+           "shift=Object.getOwnPropertyDescriptor(keys,'shiftKey').get,"
+           "keyCode=Object.getOwnPropertyDescriptor(keys,'keyCode').get;"
+           "apply(EventTarget.prototype.addEventListener,window,['keydown',function(event){"
+           "if(apply(defaultPrevented,event,[])||apply(modifier,event,['AltGraph']))return;"
+           "var c=apply(ctrl,event,[]),a=apply(alt,event,[]);if(!c&&!a)return;"
+           "apply(post,w,['" +
+           token +
+           ":K:'+(c?'c':'')+(a?'a':'')+(apply(shift,event,[])?'s':'')+':'"
+           "+apply(keyCode,event,[])]);"
+           "},false]);"
            "})();";
 }
 
@@ -82,6 +100,40 @@ std::optional<BufferReply> ParseBufferReply(std::wstring_view message, const std
     // The value ends at its first NUL, as every text crossing the buffer does.
     reply.text = win::Narrow(std::wstring(value.substr(0, value.find(L'\0'))));
     return reply;
+}
+
+}  // namespace praxora::webview2
+
+namespace praxora::webview2 {
+
+std::optional<HostKey> ParseHostKey(std::wstring_view message, const std::string& token) {
+    const std::wstring prefix = win::Widen(token) + L":K:";
+    if (token.empty() || message.substr(0, prefix.size()) != prefix) {
+        return std::nullopt;
+    }
+    message.remove_prefix(prefix.size());
+    const size_t colon = message.find(L':');
+    if (colon == std::wstring_view::npos || colon + 1 >= message.size()) {
+        return std::nullopt;
+    }
+    HostKey key;
+    for (const wchar_t flag : message.substr(0, colon)) {
+        key.ctrl = key.ctrl || flag == L'c';
+        key.alt = key.alt || flag == L'a';
+        key.shift = key.shift || flag == L's';
+    }
+    int code = 0;
+    for (const wchar_t digit : message.substr(colon + 1)) {
+        if (digit < L'0' || digit > L'9' || code > 0xffff) {
+            return std::nullopt;
+        }
+        code = code * 10 + (digit - L'0');
+    }
+    if (!key.ctrl && !key.alt) {
+        return std::nullopt;
+    }
+    key.virtualKey = code;
+    return key;
 }
 
 }  // namespace praxora::webview2

@@ -31,6 +31,16 @@ struct BufferReply {
     std::string text;  // UTF-8, up to the value's first NUL
 };
 
+// A key pressed with Ctrl or Alt in the page that the page did not take, as the document
+// script reports it: "token:K:" flags (c, a, s) ':' the key's Windows virtual-key code.
+struct HostKey {
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    int virtualKey = 0;
+};
+std::optional<HostKey> ParseHostKey(std::wstring_view message, const std::string& token);
+
 // A reply from the document script; nothing when the message is not one (another
 // token, another shape).
 std::optional<BufferReply> ParseBufferReply(std::wstring_view message, const std::string& token);

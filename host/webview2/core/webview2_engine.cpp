@@ -450,6 +450,16 @@ void CWebView2Engine::OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* arg
         message.Get() == nullptr) {
         return;
     }
+    if (const auto key = ParseHostKey(message.Get(), m_token)) {
+        m_loop.Post([self = Weak(m_self), key = *key] {
+            if (const auto engine = self.lock()) {
+                if ((*engine)->m_onHostKey) {
+                    (*engine)->m_onHostKey(key);
+                }
+            }
+        });
+        return;
+    }
     auto reply = ParseBufferReply(message.Get(), m_token);
     if (!reply) {
         return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/engine_backend.h"
+#include "host/webview2/core/buffer_messages.h"
 #include "host/webview2/core/com.h"
 
 namespace praxora::webview2 {
@@ -63,6 +64,10 @@ public:
     // Called on a later turn when the engine's browser process ended: the view is dead
     // for good and whoever made it makes a new one, then Detach and Attach.
     void SetViewLostHandler(std::function<void()> handler) { m_onViewLost = std::move(handler); }
+    // Called on a later turn with a key the page reported and left alone (menu keys).
+    void SetHostKeyHandler(std::function<void(const HostKey&)> handler) {
+        m_onHostKey = std::move(handler);
+    }
 
     void SetEvents(IEngineBackendEvents* events) override { m_events = events; }
     bool HasDocument() const override { return m_hasDocument; }
@@ -123,6 +128,7 @@ private:
     bool m_viewLost = false;
     uint64_t m_generation = 0;  // of the view attached
     std::function<void()> m_onViewLost;
+    std::function<void(const HostKey&)> m_onHostKey;
     bool m_bufferScriptSettled = false;
     bool m_bufferScriptAdded = false;
     bool m_navigationRequested = false;
