@@ -3,10 +3,13 @@
 // interfaces used are declared here with their ids from the Windows metadata, and the
 // system calls are looked up at run time: a system without them (Wine) still starts the
 // program, and the preview then says it cannot show the file.
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
 #include <objbase.h>
 #include <roapi.h>
-#include <windows.h>
 #include <winstring.h>
+// clang-format on
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -128,20 +131,17 @@ struct SystemCalls {
     using RoActivateInstanceCall = HRESULT(WINAPI*)(HSTRING, IInspectable**);
     using WindowsCreateStringCall = HRESULT(WINAPI*)(PCNZWCH, UINT32, HSTRING*);
     using WindowsDeleteStringCall = HRESULT(WINAPI*)(HSTRING);
-    using StreamOnFileCall = HRESULT(WINAPI*)(PCWSTR, DWORD, REFIID, void**);
     using StreamOverStreamCall = HRESULT(WINAPI*)(IStream*, DWORD, REFIID, void**);
 
     RoGetActivationFactoryCall getActivationFactory = nullptr;
     RoActivateInstanceCall activateInstance = nullptr;
     WindowsCreateStringCall createString = nullptr;
     WindowsDeleteStringCall deleteString = nullptr;
-    StreamOnFileCall streamOnFile = nullptr;
     StreamOverStreamCall streamOverStream = nullptr;
 
     bool Complete() const {
         return getActivationFactory != nullptr && activateInstance != nullptr &&
-               createString != nullptr && deleteString != nullptr && streamOnFile != nullptr &&
-               streamOverStream != nullptr;
+               createString != nullptr && deleteString != nullptr && streamOverStream != nullptr;
     }
 };
 
@@ -161,7 +161,6 @@ const SystemCalls& Calls() {
         Find(combase, "RoActivateInstance", found.activateInstance);
         Find(combase, "WindowsCreateString", found.createString);
         Find(combase, "WindowsDeleteString", found.deleteString);
-        Find(shcore, "CreateRandomAccessStreamOnFile", found.streamOnFile);
         Find(shcore, "CreateRandomAccessStreamOverStream", found.streamOverStream);
         return found;
     }();
@@ -225,10 +224,11 @@ bool Finished(IInspectable* operation) {
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Its results are read afterwards, so it is closed only when given up.
     if (status == kAsyncStarted) {
         info->Cancel();
+        info->Close();
     }
-    info->Close();
     return status == kAsyncCompleted;
 }
 
@@ -247,6 +247,37 @@ std::vector<unsigned char> BytesOf(IStream* stream) {
     }
     bytes.resize(read);
     return bytes;
+}
+
+// The whole file in memory: the document then holds no handle on the scratch file,
+// which goes with its private folder as soon as the preview closes.
+Ref<IStream> FileInMemory(const std::string& path) {
+    Ref<IStream> memory;
+    const HANDLE file = CreateFileW(win::SystemPath(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return memory;
+    }
+    bool complete = SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, memory.Put()));
+    std::vector<char> chunk(1 << 16);
+    while (complete) {
+        DWORD read = 0;
+        if (ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) ==
+            FALSE) {
+            complete = false;
+        } else if (read == 0) {
+            break;  // the end of the file
+        } else {
+            complete = SUCCEEDED(memory->Write(chunk.data(), read, nullptr));
+        }
+    }
+    CloseHandle(file);
+    LARGE_INTEGER start{};
+    if (!complete || FAILED(memory->Seek(start, STREAM_SEEK_SET, nullptr))) {
+        memory.Reset();
+    }
+    return memory;
 }
 
 // Windows' page sizes are in device-independent pixels of 1/96 inch.
@@ -337,13 +368,14 @@ std::unique_ptr<IPdfDocument> OpenPdfDocument(const std::string& path) {
     }
     // The UI thread is a single-threaded apartment already: the toolkit initialised OLE.
     Ref<IWinRtPdfDocumentStatics> statics;
+    const Ref<IStream> bytes = FileInMemory(path);
     Ref<IUnknown> file;
     Ref<IDocumentLoad> load;
     const ClassName documentClass(L"Windows.Data.Pdf.PdfDocument");
-    if (FAILED(calls.getActivationFactory(documentClass.Get(), kIidPdfDocumentStatics,
+    if (!bytes ||
+        FAILED(calls.getActivationFactory(documentClass.Get(), kIidPdfDocumentStatics,
                                           statics.PutVoid())) ||
-        FAILED(calls.streamOnFile(win::SystemPath(path).c_str(), 0 /* read */,
-                                  kIidRandomAccessStream, file.PutVoid())) ||
+        FAILED(calls.streamOverStream(bytes.Get(), 0, kIidRandomAccessStream, file.PutVoid())) ||
         FAILED(statics->LoadFromStreamAsync(file.Get(), load.Put())) || !Finished(load.Get())) {
         return nullptr;
     }
