@@ -348,6 +348,10 @@ TEST_P(PrivacyTest, TheEngineKeepsNothingAndOffersOnlyWhatTheDeveloperSwitchAllo
         {"IsReputationCheckingRequired", FALSE},
     };
     EXPECT_EQ(fake.settingsSet, expected);
+    EXPECT_EQ(
+        fake.cleared,
+        std::vector<COREWEBVIEW2_BROWSING_DATA_KINDS>{COREWEBVIEW2_BROWSING_DATA_KINDS_ALL_PROFILE})
+        << "nothing of an earlier run is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, PrivacyTest,

@@ -97,6 +97,16 @@ public:
             *out = &environment;
             return S_OK;
         };
+        view.on_get_Profile = [this](ICoreWebView2Profile** out) {
+            profile.AddRef();
+            *out = &profile;
+            return S_OK;
+        };
+        profile.on_ClearBrowsingData = [this](COREWEBVIEW2_BROWSING_DATA_KINDS kinds,
+                                              ICoreWebView2ClearBrowsingDataCompletedHandler*) {
+            cleared.push_back(kinds);
+            return S_OK;
+        };
         view.on_get_Source = [this](LPWSTR* out) {
             *out = CoTaskCopy(win::Widen(source));
             return S_OK;
@@ -251,6 +261,8 @@ public:
     FakeCoreWebView2 view;
     FakeCoreWebView2Settings settings;
     FakeCoreWebView2Environment environment;
+    FakeCoreWebView2Profile profile;
+    std::vector<COREWEBVIEW2_BROWSING_DATA_KINDS> cleared;
     bool settingsAvailable = true;
     std::map<std::string, std::function<HRESULT(BOOL)>> setters;
     std::map<std::string, BOOL> settingsSet;

@@ -136,6 +136,7 @@ bool CWebView2Engine::Attach(ICoreWebView2* view) {
         return false;
     }
     AddHandlers();
+    ClearEarlierData();
     // The first navigation waits for the buffer's script, so that the form page gets it.
     const HRESULT started = m_view->AddScriptToExecuteOnDocumentCreated(
         win::Widen(BufferDocumentScript(m_token)).c_str(),
@@ -203,6 +204,21 @@ bool CWebView2Engine::ApplySettings() {
         settings8->put_IsReputationCheckingRequired(FALSE);
     }
     return ok;
+}
+
+void CWebView2Engine::ClearEarlierData() {
+    // The engine keeps its profile in the user data folder from run to run; nothing a
+    // page stored there (storage, caches, autofill, history) outlives the program's run.
+    // The form page stores nothing itself, so its loading does not wait for this.
+    ComPtr<ICoreWebView2Profile> profile;
+    if (auto view13 = m_view.As<ICoreWebView2_13>()) {
+        view13->get_Profile(profile.Put());
+    }
+    if (auto profile2 = profile.As<ICoreWebView2Profile2>()) {
+        profile2->ClearBrowsingData(
+            COREWEBVIEW2_BROWSING_DATA_KINDS_ALL_PROFILE,
+            MakeHandler<ICoreWebView2ClearBrowsingDataCompletedHandler>([](HRESULT) {}).Get());
+    }
 }
 
 bool CWebView2Engine::InstallLocalOnlyFilter() {

@@ -85,6 +85,7 @@ private:
 
     bool ApplySettings();
     bool InstallLocalOnlyFilter();
+    void ClearEarlierData();
     void AddHandlers();
     void RemoveHandlers();
     void OnBufferScriptAdded(bool added);
