@@ -69,6 +69,10 @@ BufferAccess StatusOfNumber(double answer) {
     return answer == 1 ? BufferAccess::NotTextArea : BufferAccess::Failed;
 }
 
+const char* ElementId() {
+    return kElementId;
+}
+
 std::string ValueExpression() {
     return std::string("document.getElementById('") + kElementId + "').value";
 }

@@ -50,6 +50,9 @@ const char* WriteScript();
 // The status a numeric answer of ReadScript or WriteScript stands for.
 BufferAccess StatusOfNumber(double answer);
 
+// The id of the buffer's element, for an engine's own script that reaches it.
+const char* ElementId();
+
 // A script expression, for the page's own world, that is the buffer's value: used by
 // the page contract to hand the buffer's text to a page function or to fill it.
 std::string ValueExpression();
