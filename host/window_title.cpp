@@ -5,26 +5,30 @@
 
 namespace praxora {
 
+namespace {
+
+// "<base>", and " - " with the record file's name when there is one.
+std::string TitleNaming(const char* base, const std::string& recordPath) {
+    std::string title = base;
+    if (!recordPath.empty()) {
+        title += texts::kTitleSeparator;
+        title += FileNameOf(recordPath);
+    }
+    return title;
+}
+
+}  // namespace
+
 std::string StartupTitle() {
     return std::string(texts::kAppTitle) + texts::kTitleSeparator + texts::kFrameTitle;
 }
 
 std::string RecordTitle(const std::string& currentRecordPath) {
-    std::string title = texts::kAppTitle;
-    if (!currentRecordPath.empty()) {
-        title += texts::kTitleSeparator;
-        title += FileNameOf(currentRecordPath);
-    }
-    return title;
+    return TitleNaming(texts::kAppTitle, currentRecordPath);
 }
 
 std::string PreviewTitle(const std::string& currentRecordPath) {
-    std::string title = texts::kPreviewTitle;
-    if (!currentRecordPath.empty()) {
-        title += texts::kTitleSeparator;
-        title += FileNameOf(currentRecordPath);
-    }
-    return title;
+    return TitleNaming(texts::kPreviewTitle, currentRecordPath);
 }
 
 }  // namespace praxora
