@@ -34,6 +34,10 @@ bool CheckSurgeonDetailsEntered(IScriptBridge& bridge) {
     return bridge.RunScript("if(!hasPrefixValues('surgeon.'))throw new Error('empty');");
 }
 
+bool CheckOnlySurgeonDetails(IScriptBridge& bridge) {
+    return bridge.RunScript("if(hasValuesBeyond('surgeon.'))throw new Error('more');");
+}
+
 bool OfferRecoveryFromBuffer(IScriptBridge& bridge) {
     return bridge.RunScript("offerRecovery(" + ValueExpression() + ");");
 }

@@ -18,6 +18,9 @@ bool CollectSurgeonDefaultsIntoBuffer(IScriptBridge& bridge);
 bool ApplyPartialFromBuffer(IScriptBridge& bridge);
 // False (the page throws) when every civil surgeon field is empty.
 bool CheckSurgeonDetailsEntered(IScriptBridge& bridge);
+// False (the page throws) when the form holds anything but the civil surgeon's reusable
+// details: a patient's field, a signature date.
+bool CheckOnlySurgeonDetails(IScriptBridge& bridge);
 // The page shows its recovery bar for the copy the buffer holds (when it changed, the
 // file, the record), with Restore and Discard.
 bool OfferRecoveryFromBuffer(IScriptBridge& bridge);

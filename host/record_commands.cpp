@@ -97,9 +97,16 @@ std::optional<std::string> RecordCommands::ChooseSaveTarget(const std::string& r
     }
 }
 
+void RecordCommands::KeepUnsavedWork() {
+    m_recovery.Write();
+    if (m_recovery.HasUnsavedChanges() && m_defaults.FormHoldsOnlySavedDefaults()) {
+        m_recovery.Forget();
+    }
+}
+
 void RecordCommands::NewRecord() {
     // Nothing asks about unsaved changes: they are kept in a recovery copy and offered.
-    m_recovery.Write();
+    KeepUnsavedWork();
     page::NewRecord(m_session.bridge);
     m_recovery.SetAside();
     m_session.Unbind();
@@ -128,7 +135,7 @@ bool RecordCommands::OpenRecordFile(const std::string& path) {
     // patient's record): loading that would bind this file to another patient.
     // A text the page refuses is not bound either: a later Save would otherwise
     // overwrite a file that was picked by mistake.
-    m_recovery.Write();
+    KeepUnsavedWork();
     if (!m_session.bridge.SetNativeBuffer(text)) {
         m_session.ui.ShowError(texts::kOpenRecordFailed);
         return false;
@@ -196,7 +203,7 @@ void RecordCommands::SaveRecord(bool saveAs) {
 void RecordCommands::FillTestData() {
     // Test data never lands in a patient's file: the form is unbound first, as New does,
     // and what it held is kept as a recovery copy.
-    m_recovery.Write();
+    KeepUnsavedWork();
     m_session.Unbind();
     m_session.UpdateTitle();
     page::FillTestData(m_session.bridge);

@@ -24,6 +24,9 @@ public:
     bool OpenRecordFile(const std::string& path);
     void SaveRecord(bool saveAs);
     void FillTestData();
+    // Brings the form's recovery copy up to date before the form is replaced or the
+    // window closes; a form holding only the clinic defaults is not kept.
+    void KeepUnsavedWork();
 
 private:
     // Where the dialog starts and what it proposes; a Save's proposal comes from the

@@ -133,7 +133,7 @@ void RecoveryCopies::SetAside() {
     m_copyDue = false;
 }
 
-void RecoveryCopies::FormSaved() {
+void RecoveryCopies::Forget() {
     m_writer.Wait();
     if (!m_copyPath.empty()) {
         RecoveryStore::Remove(m_copyPath);

@@ -38,7 +38,9 @@ public:
     // After the form was replaced: its copy is set aside, to be offered.
     void SetAside();
     // A Save wrote the form: its copy is no longer needed.
-    void FormSaved();
+    void FormSaved() { Forget(); }
+    // The form holds nothing worth keeping (only the clinic defaults): its copy goes.
+    void Forget();
     // Copies a previous run left behind are offered too.
     void OfferOrphans();
     // Shows the next copy set aside, when none is shown and the form page is there.

@@ -57,4 +57,18 @@ void SurgeonDefaults::Apply(bool announce) {
     }
 }
 
+bool SurgeonDefaults::FormHoldsOnlySavedDefaults() {
+    if (!page::CheckOnlySurgeonDetails(m_session.bridge)) {
+        return false;
+    }
+    std::string saved;
+    if (!ReadUtf8TextFile(GetDefaultsFilePath(), saved)) {
+        // Details typed but saved nowhere are worth keeping; an empty form is not.
+        return !page::CheckSurgeonDetailsEntered(m_session.bridge);
+    }
+    std::string current;
+    return page::CollectSurgeonDefaultsIntoBuffer(m_session.bridge) &&
+           m_session.bridge.GetNativeBuffer(current) && current == saved;
+}
+
 }  // namespace praxora

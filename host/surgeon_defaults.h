@@ -13,6 +13,9 @@ public:
     void Save();
     // announce: a toast says the defaults were applied (not for the silent ones).
     void Apply(bool announce);
+    // True when the form is a new form with the saved defaults and nothing else, or an
+    // empty one: nothing in it needs keeping. Uses the buffer.
+    bool FormHoldsOnlySavedDefaults();
 
 private:
     FormSession& m_session;

@@ -102,7 +102,7 @@ void CTolvView::PostTask(CommandQueue::Operation operation) {
 
 void CTolvView::RequestClose(std::function<void()> destroy) {
     m_queue.Close([this, destroy = std::move(destroy)] {
-        WriteRecoveryCopy();
+        m_records.KeepUnsavedWork();
         WaitForRecoveryCopy();
         m_recovery.CloseBar();  // what was discarded goes for good with the window
         destroy();

@@ -138,6 +138,15 @@ function hasPrefixValues(prefix) {
     && !PER_EXAMINATION_FIELDS.has(field.name) && readField(field) !== emptyValue(field));
 }
 
+// Whether the form holds anything beyond the reusable fields under prefix (the civil
+// surgeon's details, which the clinic defaults fill in): the host keeps no recovery copy of
+// a form that holds nothing else.
+function hasValuesBeyond(prefix) {
+  const reusable = (name) => typeof prefix === 'string' && prefix !== '' && name.startsWith(prefix)
+    && !PER_EXAMINATION_FIELDS.has(name);
+  return fields().list.some((field) => !reusable(field.name) && readField(field) !== emptyValue(field));
+}
+
 // Members kept unread are written back by JSON.stringify, whose recursion the engines limit;
 // a record nested deeper than this is refused at Open rather than accepted and then unsavable.
 const KEPT_DEPTH_LIMIT = 200;
@@ -220,7 +229,9 @@ function formChanged() {
   TolvHints.renderHints();
 }
 
-Object.assign(window, { newRecord, loadRecord, collectRecord, collectPrefix, applyPartial, hasPrefixValues, showToast });
+Object.assign(window, {
+  newRecord, loadRecord, collectRecord, collectPrefix, applyPartial, hasPrefixValues, hasValuesBeyond, showToast,
+});
 
 const exported = {
   startRecord,

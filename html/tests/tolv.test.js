@@ -55,7 +55,7 @@ test('the page puts only the host\'s functions and one name per script file in t
       && !harness.includes(name);
   });
   eq(own.sort(), ['applyPartial', 'closePrintPacket', 'collectPrefix', 'collectRecord', 'fillTestData',
-    'hasPrefixValues', 'loadRecord', 'newRecord', 'offerRecovery', 'patientName', 'preparePrintPacket',
+    'hasPrefixValues', 'hasValuesBeyond', 'loadRecord', 'newRecord', 'offerRecovery', 'patientName', 'preparePrintPacket',
     'showToast'].sort());
   for (const namespace of [TolvDates, TolvFields, TolvRules, TolvRecord, TolvHints, TolvShortcuts, TolvPacket, TolvMissing,
     TolvRecovery]) {
@@ -379,6 +379,18 @@ test('hasPrefixValues tells a blank civil surgeon section from a filled one', (w
   setFields(win, { 'surgeon.phone': '555-0100' });
   eq(win.hasPrefixValues('surgeon.'), true);
   eq(win.hasPrefixValues(''), false, 'no prefix');
+});
+
+test('hasValuesBeyond tells a form holding only the civil surgeon\'s details from one with more', (win) => {
+  eq(win.hasValuesBeyond('surgeon.'), false, 'new form');
+  setFields(win, { 'surgeon.phone': '555-0100' });
+  eq(win.hasValuesBeyond('surgeon.'), false, 'the reusable details alone');
+  setFields(win, { 'surgeon.signatureDate': '2026-01-02' });
+  eq(win.hasValuesBeyond('surgeon.'), true, 'a signature date belongs to one examination');
+  win.newRecord();
+  setFields(win, { 'applicant.familyName': 'Garcia' });
+  eq(win.hasValuesBeyond('surgeon.'), true, 'a patient field');
+  eq(win.hasValuesBeyond(''), true, 'no prefix: every value counts');
 });
 
 test('applyPartial sets only the fields its text holds', (win) => {

@@ -151,6 +151,42 @@ TEST_F(RecoveryTest, TheBarCountsEveryKeptCopyAndNamesTheOthers) {
     EXPECT_NE(OfferedText().find("\"kept\":2"), std::string::npos) << OfferedText();
 }
 
+struct DefaultsOnlyCase {
+    const char* name;
+    bool onlySurgeonDetails;    // what the page answers
+    const char* savedDefaults;  // null: no defaults file
+    bool kept;
+};
+
+class DefaultsOnlyTest : public RecoveryTest,
+                         public ::testing::WithParamInterface<DefaultsOnlyCase> {};
+
+// A form that differs from a new one only by the saved clinic defaults is not offered
+// back after New; anything more is.
+TEST_P(DefaultsOnlyTest, IsKeptOnlyWhenItHoldsMoreThanTheDefaults) {
+    const DefaultsOnlyCase& param = GetParam();
+    if (param.onlySurgeonDetails) {
+        m_engine.failingScripts.clear();
+    }
+    if (param.savedDefaults != nullptr) {
+        WriteDefaults(kBom + param.savedDefaults);
+    }
+    Type(m_pageDefaults);
+    ASSERT_EQ(Copies().size(), 1u);
+    m_view.PostCommand(*CommandForWord("new"));
+    EXPECT_EQ(!OfferedText().empty(), param.kept) << OfferedText();
+    EXPECT_EQ(Copies().size(), param.kept ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DefaultsOnlyTest,
+    ::testing::Values(
+        DefaultsOnlyCase{"OnlyTheSavedDefaults", true, "{\"surgeon.name\":\"Dr. Ada\"}", false},
+        DefaultsOnlyCase{"DetailsOtherThanTheSaved", true, "{\"surgeon.name\":\"Dr. Bo\"}", true},
+        DefaultsOnlyCase{"DetailsSavedNowhere", true, nullptr, true},
+        DefaultsOnlyCase{"APatientsValues", false, "{\"surgeon.name\":\"Dr. Ada\"}", true}),
+    NamedCase());
+
 TEST_F(RecoveryTest, DiscardDeletesTheOfferedCopyOnceTheBarCloses) {
     Type("{\"typed\":1}");
     m_view.PostCommand(*CommandForWord("new"));

@@ -27,6 +27,8 @@ inline constexpr const char* kRecordSavedToast = "showToast('Patient record save
 inline constexpr const char* kRecordOpenedToast = "showToast('Patient record opened.');";
 inline const std::string kFormPageUrl = std::string(kExamplePageFolderUrl) + "tolv.html";
 inline constexpr const char* kPreparePrint = "preparePrintPacket();";
+inline constexpr const char* kCheckOnlySurgeonDetails =
+    "if(hasValuesBeyond('surgeon.'))throw new Error('more');";
 
 // Names parameterised cases after their `name` member.
 struct NamedCase {
@@ -51,6 +53,9 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 class ViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The fake page holds a patient's values, unless a test says it holds only the
+        // civil surgeon's details.
+        m_engine.failingScripts.push_back(kCheckOnlySurgeonDetails);
         ShowFormPage();
         m_engine.onScript = [this](const std::string& script) {
             if (script == kCollectRecord) {
