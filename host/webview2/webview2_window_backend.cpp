@@ -63,6 +63,9 @@ public:
 
     wxWindow* GetWindow() override { return m_webView; }
 
+    // wxWidgets' Edge window hands its focus on to the engine's own controller.
+    void FocusPage() override { m_webView->SetFocus(); }
+
     void SetEvents(IEngineBackendEvents* events) override { m_engine.SetEvents(events); }
     bool HasDocument() const override { return m_engine.HasDocument(); }
     void Navigate(const std::string& url) override { m_engine.Navigate(url); }
