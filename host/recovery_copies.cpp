@@ -25,31 +25,46 @@ std::int64_t NowMs() {
 // The other copies the bar lists, at most this many by name.
 constexpr size_t kListedCopies = 10;
 
-// What the page's recovery bar reads: when, which file, and the record itself (the
-// page finds the patient's name in it); how many unsaved forms were kept in all, and
-// the others by patient, file and time.
-std::string OfferText(const RecoveryCopy& copy, const std::vector<std::string>& offered,
-                      size_t discarded) {
+// One of the others, as the bar lists it: when, which file, whose.
+std::string ListingOf(const std::string& path) {
+    RecoveryCopy copy;
+    const bool readable = RecoveryStore::Read(path, copy);
+    const RecordPatient patient = PatientOfRecord(copy.record);
+    std::string text = "{\"changed\":" + std::to_string(readable ? copy.changedAtMs : 0);
+    text += ",\"file\":" + JsonQuoted(FileNameOf(copy.boundPath));
+    text += ",\"family\":" + JsonQuoted(patient.familyName);
+    text += ",\"given\":" + JsonQuoted(patient.givenName) + "}";
+    return text;
+}
+
+}  // namespace
+
+// A copy set aside does not change until it is restored, so each is read for the
+// listing once, not every time the bar is shown (a copy may be megabytes).
+const std::string& RecoveryCopies::Listing(const std::string& path) {
+    auto found = m_listings.find(path);
+    if (found == m_listings.end()) {
+        found = m_listings.emplace(path, ListingOf(path)).first;
+    }
+    return found->second;
+}
+
+// The record itself goes along: the page finds the patient's name in it.
+std::string RecoveryCopies::OfferText(const RecoveryCopy& copy) {
+    const std::vector<std::string>& offered = m_offered;
+    const size_t discarded = m_discarded.size();
     std::string text = "{\"discarded\":" + std::to_string(discarded);
     text += ",\"changed\":" + std::to_string(copy.changedAtMs);
     text += ",\"file\":" + JsonQuoted(FileNameOf(copy.boundPath));
     text += ",\"kept\":" + std::to_string(offered.size());
     text += ",\"others\":[";
     for (size_t i = 1; i < offered.size() && i <= kListedCopies; ++i) {
-        RecoveryCopy other;
-        const bool readable = RecoveryStore::Read(offered[i], other);
-        const RecordPatient patient = PatientOfRecord(other.record);
         text += i > 1 ? "," : "";
-        text += "{\"changed\":" + std::to_string(readable ? other.changedAtMs : 0);
-        text += ",\"file\":" + JsonQuoted(FileNameOf(other.boundPath));
-        text += ",\"family\":" + JsonQuoted(patient.familyName);
-        text += ",\"given\":" + JsonQuoted(patient.givenName) + "}";
+        text += Listing(offered[i]);
     }
     text += "],\"record\":" + JsonQuoted(copy.record) + "}";
     return text;
 }
-
-}  // namespace
 
 RecoveryCopies::RecoveryCopies(FormSession& session, CommandQueue& queue,
                                std::optional<std::string> folder)
@@ -125,6 +140,7 @@ void RecoveryCopies::Keep(const std::string& text) {
 
 void RecoveryCopies::SetAside() {
     if (m_unsavedChanges && !m_copyPath.empty()) {
+        m_listings.erase(m_copyPath);  // written to since it was last listed
         m_offered.insert(m_offered.begin(), m_copyPath);
         m_offerShown = false;  // the newest is shown first
     }
@@ -159,9 +175,8 @@ void RecoveryCopies::OfferNext() {
             m_offered.erase(m_offered.begin());  // unreadable: nothing to offer
             continue;
         }
-        m_offerShown =
-            m_session.bridge.SetNativeBuffer(OfferText(copy, m_offered, m_discarded.size())) &&
-            page::OfferRecoveryFromBuffer(m_session.bridge);
+        m_offerShown = m_session.bridge.SetNativeBuffer(OfferText(copy)) &&
+                       page::OfferRecoveryFromBuffer(m_session.bridge);
         return;
     }
     // Nothing left to offer, but a Discard can still be taken back.
@@ -221,6 +236,7 @@ void RecoveryCopies::UndoDiscard() {
 void RecoveryCopies::CloseBar() {
     for (const std::string& path : m_discarded) {
         RecoveryStore::Remove(path);
+        m_listings.erase(path);
     }
     m_discarded.clear();
     // The page hides its bar itself; copies not yet chosen stay on disk, for the next start.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 namespace praxora {
 
 class RecoveryStore;
+struct RecoveryCopy;
 
 // Recovery copies of a form that no Save has written: kept while the user works, set
 // aside when the form is replaced, and offered back in the page one at a time.
@@ -62,6 +64,10 @@ public:
 
 private:
     RecoveryStore* Store();
+    // What the page's recovery bar reads: the copy shown, how many were kept, the others
+    // listed by patient, file and time (each read once), and what can be undone.
+    std::string OfferText(const RecoveryCopy& copy);
+    const std::string& Listing(const std::string& path);
     void Keep(const std::string& text);
 
     FormSession& m_session;
@@ -85,6 +91,8 @@ private:
     bool m_offerShown = false;
     // Discarded while the bar was open, the last at the back; deleted when it closes.
     std::vector<std::string> m_discarded;
+    // The listing of each copy set aside, by path, read when first listed.
+    std::map<std::string, std::string> m_listings;
 };
 
 }  // namespace praxora

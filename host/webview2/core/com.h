@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/webview2/core/webview2_sdk.h"
+#include "host/webview2/core/webview2_interfaces.h"
 #include "host/webview2/webview2_iids.h"
 
 // The little of COM the backend needs, without WRL (which mingw lacks in full): a

@@ -85,7 +85,7 @@ HEADER_NOTE = '// Generated from the WebView2 SDK header by generate_webview2_gl
 
 
 def write_iids(path, interfaces):
-    lines = [HEADER_NOTE, '#pragma once\n', '#include "host/webview2/core/webview2_sdk.h"\n',
+    lines = [HEADER_NOTE, '#pragma once\n', '#include "host/webview2/core/webview2_interfaces.h"\n',
              'namespace praxora::webview2 {\n',
              'template <typename Interface>\nconst IID& IidOf();\n',
              'template <>\ninline const IID& IidOf<IUnknown>() { return IID_IUnknown; }\n']
@@ -161,7 +161,7 @@ def fake_class(family, interfaces):
 
 def write_fakes(path, families, interfaces):
     parts = [HEADER_NOTE, '#pragma once\n', '#include <functional>', '#include <string>',
-             '#include <vector>\n', '#include "host/webview2/core/webview2_sdk.h"\n',
+             '#include <vector>\n', '#include "host/webview2/core/webview2_interfaces.h"\n',
              'namespace praxora::webview2::fakes {\n']
     parts += [fake_class(family, interfaces) for family in families]
     parts.append('}  // namespace praxora::webview2::fakes\n')
