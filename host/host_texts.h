@@ -9,6 +9,7 @@ inline constexpr const char* kAppTitle = "Praxora";
 inline constexpr const char* kFrameTitle = "Tolv Patient Files";
 inline constexpr const char* kTitleSeparator = " - ";
 inline constexpr const char* kPreviewTitle = "Print Preview";
+inline constexpr const char* kReadOnlyTitleMark = " (read-only)";
 
 inline constexpr const char* kPageRelativePath = "html/tolv.html";
 
@@ -51,6 +52,19 @@ inline constexpr const char* kPageReloadedWithCopy =
     "\n\nIts unsaved changes, as last kept, are offered at the top of the form: choose "
     "Restore to bring them back.";
 inline constexpr const char* kRestoreFailed = "Could not restore the unsaved form.";
+// The %s receives the record file's name.
+inline constexpr const char* kPageReloadedRecordReopened =
+    "\n\n%s is opened again as it was last saved.";
+// The form's last changes had no copy yet.
+inline constexpr const char* kPageReloadedTypingLost =
+    "\n\nWhat was typed in the last seconds before this may be lost.";
+// Shown in the page while unsaved work has no recovery copy, until one is written again.
+inline constexpr const char* kNoRecoveryFolder =
+    "Unsaved changes are not being protected: Praxora has no folder where it may keep "
+    "recovery copies.";
+inline constexpr const char* kRecoveryCopyNotWritten =
+    "Unsaved changes are not being protected: the recovery copy could not be written (the "
+    "disk may be full or read-only). Praxora keeps trying; save the record to be safe.";
 
 // File dialogs: description and pattern pairs, each part ended by "|", the whole by "||".
 inline constexpr const char* kOpenRecordFilter =

@@ -42,6 +42,19 @@ bool OfferRecoveryFromBuffer(IScriptBridge& bridge) {
     return bridge.RunScript("offerRecovery(" + ValueExpression() + ");");
 }
 
+bool ShowProtectionNotice(IScriptBridge& bridge, const std::string& text) {
+    if (text.empty()) {
+        return bridge.RunScript("showProtectionNotice('');");
+    }
+    return bridge.SetNativeBuffer(text) &&
+           bridge.RunScript("showProtectionNotice(" + ValueExpression() + ");");
+}
+
+bool TakeHostCommand(IScriptBridge& bridge, const std::string& word) {
+    // Only words of the command table reach here: letters and hyphens.
+    return bridge.RunScript("if(!takeHostCommand('" + word + "'))throw new Error('not sent');");
+}
+
 bool FillTestData(IScriptBridge& bridge) {
     return bridge.RunScript("fillTestData();");
 }

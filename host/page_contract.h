@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "host/script_bridge.h"
 
 // Every script the host sends to the form page, and the calls that run them: the one
@@ -25,6 +27,12 @@ bool CheckOnlySurgeonDetails(IScriptBridge& bridge);
 // file, the record), with Restore and Discard.
 bool OfferRecoveryFromBuffer(IScriptBridge& bridge);
 bool FillTestData(IScriptBridge& bridge);
+// The page's notice that unsaved work is not protected, with why; an empty text hides
+// it. Uses the buffer.
+bool ShowProtectionNotice(IScriptBridge& bridge, const std::string& text);
+// True when the command link came from the page itself (a click on one of its links, or
+// its own script), never from a drop: the page consumes what it recorded.
+bool TakeHostCommand(IScriptBridge& bridge, const std::string& word);
 bool PreparePrintPacket(IScriptBridge& bridge);
 // Back from the packet to the form, scrolled and focused as it was before the packet;
 // the packet stays printable until the form changes.

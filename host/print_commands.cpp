@@ -92,7 +92,7 @@ bool PrintCommands::PreparePrint() {
 // A printed file is named after the record, beside it, so one packet does not replace
 // another; a form without a file is named after its patient, in the Patients folder.
 PrintFileProposal PrintCommands::Proposal() {
-    const std::string& recordPath = m_session.currentPath;
+    const std::string& recordPath = m_document.Path();
     if (recordPath.empty()) {
         std::string patient;
         if (!page::PatientNameIntoBuffer(m_session.bridge) ||
@@ -152,9 +152,8 @@ void PrintCommands::PrintPreview() {
             return;
         }
     }
-    const bool shown =
-        made && m_session.ui.ShowPrintPreview(pdfPath, PreviewTitle(m_session.currentPath),
-                                              [this] { Print(); });
+    const bool shown = made && m_session.ui.ShowPrintPreview(
+                                   pdfPath, PreviewTitle(m_document.Path()), [this] { Print(); });
     page::ClosePrintPacket(m_session.bridge);
     if (!shown) {
         m_session.ui.ShowError(texts::kPreviewFailed);

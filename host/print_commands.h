@@ -4,6 +4,7 @@
 
 #include "host/form_engine.h"
 #include "host/form_session.h"
+#include "host/record_document.h"
 
 namespace praxora {
 
@@ -13,8 +14,8 @@ namespace praxora {
 // the form.
 class PrintCommands {
 public:
-    PrintCommands(FormSession& session, IFormEngine& engine)
-        : m_session(session), m_engine(engine) {}
+    PrintCommands(FormSession& session, const RecordDocument& document, IFormEngine& engine)
+        : m_session(session), m_document(document), m_engine(engine) {}
 
     // The packet alone; false when the page did not finish it in time.
     bool PreparePrint();
@@ -35,6 +36,7 @@ private:
     void AwaitPrintEnd();
 
     FormSession& m_session;
+    const RecordDocument& m_document;
     IFormEngine& m_engine;
     bool m_dialogClosed = false;
     bool m_printEnded = false;

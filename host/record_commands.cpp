@@ -3,6 +3,7 @@
 #include "host/host_texts.h"
 #include "host/message_format.h"
 #include "host/page_contract.h"
+#include "host/record_document.h"
 #include "host/record_file_name.h"
 #include "host/recovery_copies.h"
 #include "host/surgeon_defaults.h"
@@ -54,7 +55,7 @@ FileDialogRequest RecordCommands::DialogRequest(FileDialogRequest::Kind kind,
         return request;
     }
     // A record with a file is offered under its own name, where it is.
-    const std::string& bound = m_session.currentPath;
+    const std::string& bound = m_document.Path();
     const std::string boundFolder = RemoveLastComponent(bound);
     if (!bound.empty() && PathExists(boundFolder)) {
         request.initialFolder = boundFolder;
@@ -98,9 +99,9 @@ std::optional<std::string> RecordCommands::ChooseSaveTarget(const std::string& r
 }
 
 void RecordCommands::KeepUnsavedWork() {
-    m_recovery.Write();
-    if (m_recovery.HasUnsavedChanges() && m_defaults.FormHoldsOnlySavedDefaults()) {
-        m_recovery.Forget();
+    m_document.WriteCopy();
+    if (m_document.HasUnsavedChanges() && m_defaults.FormHoldsOnlySavedDefaults()) {
+        m_document.Forget();
     }
 }
 
@@ -109,9 +110,9 @@ void RecordCommands::NewRecord() {
     KeepUnsavedWork();
     page::NewRecord(m_session.bridge);
     m_recovery.SetAside();
-    m_session.Unbind();
+    m_document.Unbind();
     m_defaults.Apply(false);
-    m_session.UpdateTitle();
+    m_document.UpdateTitle();
     m_session.ui.FocusForm();
     m_recovery.OfferNext();
 }
@@ -146,8 +147,8 @@ bool RecordCommands::OpenRecordFile(const std::string& path) {
         return false;
     }
     m_recovery.SetAside();
-    m_session.Bind(path, identity);
-    m_session.UpdateTitle();
+    m_document.Opened(path, identity, false);
+    m_document.UpdateTitle();
     page::ShowToast(m_session.bridge, page::Toast::RecordOpened);
     m_session.ui.FocusForm();
     m_recovery.OfferNext();
@@ -165,12 +166,12 @@ void RecordCommands::SaveRecord(bool saveAs) {
     }
     // Collecting tells the page to report its next change again: the copy gets what
     // was collected, in case the save does not happen.
-    m_recovery.KeepIfDue(text);
-    std::string target = m_session.currentPath;
+    m_document.KeepIfDue(text);
+    std::string target = m_document.Path();
     // The bound file changed on disk since it was read or written here (another
     // workstation, another program): never overwritten without asking.
     if (!saveAs && !target.empty()) {
-        const FileChange change = CheckFileIdentity(target, m_session.recordIdentity);
+        const FileChange change = CheckFileIdentity(target, m_document.Identity());
         if (change != FileChange::Unchanged) {
             const auto choice =
                 m_session.ui.AskAboutChangedFile(ChangedFileQuestion(target, change));
@@ -194,9 +195,8 @@ void RecordCommands::SaveRecord(bool saveAs) {
             MessageWithCause(texts::kSaveRecordFailed, target, FileCauseSentence(cause)));
         return;
     }
-    m_session.Bind(target, written);
-    m_recovery.FormSaved();
-    m_session.UpdateTitle();
+    m_document.Saved(target, written);
+    m_document.UpdateTitle();
     page::ShowToast(m_session.bridge, page::Toast::RecordSaved);
 }
 
@@ -204,8 +204,8 @@ void RecordCommands::FillTestData() {
     // Test data never lands in a patient's file: the form is unbound first, as New does,
     // and what it held is kept as a recovery copy.
     KeepUnsavedWork();
-    m_session.Unbind();
-    m_session.UpdateTitle();
+    m_document.Unbind();
+    m_document.UpdateTitle();
     page::FillTestData(m_session.bridge);
     m_recovery.SetAside();
     m_recovery.OfferNext();

@@ -8,15 +8,18 @@
 
 namespace praxora {
 
+class RecordDocument;
 class RecoveryCopies;
 class SurgeonDefaults;
 
 // The patient record commands: New, Open, Save and Save As, and test data, which
-// replaces the form as New does. Whatever a command replaces is kept as a recovery copy.
+// replaces the form as New does. They act on the record document; whatever a command
+// replaces is kept as a recovery copy and offered.
 class RecordCommands {
 public:
-    RecordCommands(FormSession& session, RecoveryCopies& recovery, SurgeonDefaults& defaults)
-        : m_session(session), m_recovery(recovery), m_defaults(defaults) {}
+    RecordCommands(FormSession& session, RecordDocument& document, RecoveryCopies& recovery,
+                   SurgeonDefaults& defaults)
+        : m_session(session), m_document(document), m_recovery(recovery), m_defaults(defaults) {}
 
     void NewRecord();
     void OpenRecord();
@@ -38,6 +41,7 @@ private:
     std::optional<std::string> ChooseSaveTarget(const std::string& recordText);
 
     FormSession& m_session;
+    RecordDocument& m_document;
     RecoveryCopies& m_recovery;
     SurgeonDefaults& m_defaults;
 };

@@ -2,12 +2,12 @@
 // copy, and offered back after New, Open, a crashed page or the next start.
 #include "host/recovery_copies.h"
 
-#include <chrono>
 #include <utility>
 
 #include "host/host_texts.h"
 #include "host/json_text.h"
 #include "host/page_contract.h"
+#include "host/record_document.h"
 #include "host/record_file_name.h"
 #include "storage/paths.h"
 #include "storage/recovery_store.h"
@@ -15,12 +15,6 @@
 namespace praxora {
 
 namespace {
-
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // The other copies the bar lists, at most this many by name.
 constexpr size_t kListedCopies = 10;
@@ -66,101 +60,22 @@ std::string RecoveryCopies::OfferText(const RecoveryCopy& copy) {
     return text;
 }
 
-RecoveryCopies::RecoveryCopies(FormSession& session, CommandQueue& queue,
-                               std::optional<std::string> folder)
-    : m_session(session), m_queue(queue), m_folder(std::move(folder)) {}
+RecoveryCopies::RecoveryCopies(FormSession& session, RecordDocument& document)
+    : m_session(session), m_document(document) {}
 
 RecoveryCopies::~RecoveryCopies() = default;
 
-RecoveryStore* RecoveryCopies::Store() {
-    if (!m_storeTried) {
-        m_storeTried = true;
-        auto store = std::make_unique<RecoveryStore>(m_folder.value_or(GetRecoveryFolder()));
-        if (store->Open()) {
-            m_store = std::move(store);
-        }
-    }
-    return m_store.get();
-}
-
-void RecoveryCopies::NoteFormChanged() {
-    m_unsavedChanges = true;
-    m_copyDue = true;
-    m_changedAtMs = NowMs();
-    if (m_copyScheduled) {
-        return;
-    }
-    m_copyScheduled = true;
-    std::weak_ptr<bool> alive = m_alive;
-    m_session.ui.CallLater(kDelayMs, [this, alive] {
-        if (alive.expired()) {
-            return;  // the view is gone
-        }
-        m_copyScheduled = false;
-        m_queue.Submit([this] { Write(); });
-    });
-}
-
-void RecoveryCopies::Write() {
-    // Nothing changed since the last copy: the form is not collected again.
-    if (!m_unsavedChanges || !m_copyDue || Store() == nullptr) {
-        return;
-    }
-    // Collecting also tells the page to report its next change again.
-    std::string text;
-    if (!page::CollectRecordIntoBuffer(m_session.bridge) ||
-        !m_session.bridge.GetNativeBuffer(text)) {
-        return;
-    }
-    Keep(text);
-}
-
-void RecoveryCopies::KeepIfDue(const std::string& text) {
-    if (m_copyDue) {
-        Keep(text);
-    }
-}
-
-void RecoveryCopies::Keep(const std::string& text) {
-    RecoveryStore* store = Store();
-    if (store == nullptr || !m_unsavedChanges) {
-        return;
-    }
-    if (m_copyPath.empty()) {
-        m_copyPath = store->NewCopyPath();
-    }
-    // The file is written off the UI thread (a large record takes tens of milliseconds);
-    // every later use of a copy waits for it first.
-    m_copyDue = false;
-    m_writer.Start([store, path = m_copyPath,
-                    copy = RecoveryCopy{m_session.currentPath, m_changedAtMs, text}] {
-        store->Write(path, copy);
-    });
-}
-
-void RecoveryCopies::SetAside() {
-    if (m_unsavedChanges && !m_copyPath.empty()) {
-        m_listings.erase(m_copyPath);  // written to since it was last listed
-        m_offered.insert(m_offered.begin(), m_copyPath);
+void RecoveryCopies::SetAside(bool* lostWork) {
+    const std::string copy = m_document.SetAside(lostWork);
+    if (!copy.empty()) {
+        m_listings.erase(copy);  // written to since it was last listed
+        m_offered.insert(m_offered.begin(), copy);
         m_offerShown = false;  // the newest is shown first
     }
-    m_copyPath.clear();
-    m_unsavedChanges = false;
-    m_copyDue = false;
-}
-
-void RecoveryCopies::Forget() {
-    m_writer.Wait();
-    if (!m_copyPath.empty()) {
-        RecoveryStore::Remove(m_copyPath);
-        m_copyPath.clear();
-    }
-    m_unsavedChanges = false;
-    m_copyDue = false;
 }
 
 void RecoveryCopies::OfferOrphans() {
-    if (RecoveryStore* store = Store()) {
+    if (RecoveryStore* store = m_document.Store()) {
         for (std::string& path : store->AdoptOrphans()) {
             m_offered.push_back(std::move(path));
         }
@@ -168,7 +83,7 @@ void RecoveryCopies::OfferOrphans() {
 }
 
 void RecoveryCopies::OfferNext() {
-    m_writer.Wait();
+    m_document.WaitForCopy();
     while (!m_offerShown && m_session.formShown && !m_offered.empty()) {
         RecoveryCopy copy;
         if (!RecoveryStore::Read(m_offered.front(), copy)) {
@@ -194,8 +109,8 @@ void RecoveryCopies::Restore() {
     }
     const std::string restored = m_offered.front();
     RecoveryCopy copy;
-    Write();
-    m_writer.Wait();
+    m_document.WriteCopy();
+    m_document.WaitForCopy();
     if (!RecoveryStore::Read(restored, copy) || !m_session.bridge.SetNativeBuffer(copy.record) ||
         !page::LoadRecordFromBuffer(m_session.bridge)) {
         m_session.ui.ShowError(texts::kRestoreFailed);
@@ -205,17 +120,13 @@ void RecoveryCopies::Restore() {
     // The form it replaced is kept in turn; the restored one is unsaved until a Save.
     m_offered.erase(m_offered.begin());
     SetAside();
-    m_copyPath = restored;
-    m_unsavedChanges = true;
-    m_changedAtMs = copy.changedAtMs;
-    // What the file held when the copy was made is not known: a Save asks first.
-    m_session.Bind(copy.boundPath, FileIdentity{});
-    m_session.UpdateTitle();
+    m_document.Restored(copy.boundPath, restored, copy.changedAtMs);
+    m_document.UpdateTitle();
     OfferNext();
 }
 
 void RecoveryCopies::Discard() {
-    m_writer.Wait();
+    m_document.WaitForCopy();
     m_offerShown = false;
     if (!m_offered.empty()) {
         m_discarded.push_back(m_offered.front());

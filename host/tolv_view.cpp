@@ -4,6 +4,7 @@
 
 #include "host/command_link.h"
 #include "host/host_texts.h"
+#include "host/message_format.h"
 #include "host/page_contract.h"
 #include "host/page_location.h"
 #include "storage/paths.h"
@@ -29,10 +30,11 @@ CTolvView::CTolvView(IFormEngine& engine, IHostUi& ui, Options options)
       m_ui(ui),
       m_options(std::move(options)),
       m_session(*this, ui),
-      m_recovery(m_session, m_queue, m_options.recoveryFolder),
+      m_document(m_session, m_queue, m_options.recoveryFolder),
+      m_recovery(m_session, m_document),
       m_defaults(m_session),
-      m_records(m_session, m_recovery, m_defaults),
-      m_printing(m_session, engine) {
+      m_records(m_session, m_document, m_recovery, m_defaults),
+      m_printing(m_session, m_document, engine) {
     m_engine.SetEventSink(this);
 }
 
@@ -71,6 +73,7 @@ bool CTolvView::LoadFormPage() {
         return false;
     }
     m_session.formShown = false;
+    m_hostLoadPending = true;
     m_engine.Navigate(url);
     return true;
 }
@@ -118,19 +121,38 @@ void CTolvView::SetDocumentCompleteListener(std::function<void(const std::string
 }
 
 bool CTolvView::OnBeforeNavigate(const std::string& url) {
-    // Decided from state alone, inside the engine's callback: command links are refused
-    // and run once the event loop hands them back (OnNavigationRefused); the view never
-    // leaves the form page.
+    // Decided from state alone, inside the engine's callback. Only the host loads the
+    // form page: every other navigation is refused, the page's own address included (a
+    // dropped copy of its address would load an empty form under the record's name).
+    // Command links and dropped records run once the event loop hands them back
+    // (OnNavigationRefused). In-page links only move within the form.
     if (CommandWordOf(url)) {
         return true;
     }
-    return !IsFormPageUrl(url);
+    const std::string& form = FormPageUrl();
+    if (form.empty()) {
+        return true;
+    }
+    if (m_hostLoadPending && WithoutFragment(url) == form) {
+        return false;
+    }
+    const bool inPageLink = m_session.formShown && url.size() > form.size() &&
+                            url.compare(0, form.size(), form) == 0 && url[form.size()] == '#';
+    return !inPageLink;
 }
 
 std::string CTolvView::DroppedRecordPath(const std::string& url) const {
     const std::string path = PathFromFileUrl(url);
     const bool record = EndsWithIgnoringCase(path, ".tolv") || EndsWithIgnoringCase(path, ".json");
     return record ? path : std::string();
+}
+
+void CTolvView::RunPageCommand(const Command& command) {
+    // Asked when the command's turn comes: the page consumes what its click or script
+    // recorded, so a link that only arrived as a drop finds nothing there.
+    if (page::TakeHostCommand(m_session.bridge, command.word)) {
+        RunNow(command);
+    }
 }
 
 void CTolvView::OnNavigationRefused(const std::string& url) {
@@ -141,7 +163,7 @@ void CTolvView::OnNavigationRefused(const std::string& url) {
     }
     if (auto word = CommandWordOf(url)) {
         if (const Command* command = CommandForWord(*word)) {
-            PostCommand(*command);
+            m_queue.SubmitCommand(command->word, [this, command] { RunPageCommand(*command); });
         }
         return;
     }
@@ -156,14 +178,29 @@ void CTolvView::OnDocumentComplete(const std::string& url) {
     if (!IsFormPageUrl(url)) {
         return;
     }
-    auto completed = [this, url, afterCrash = m_reloadingAfterCrash] {
+    // The first load has nothing to lose yet, however it came.
+    const bool startedHere = std::exchange(m_hostLoadPending, false) || !m_firstLoadDone;
+    if (!startedHere && !m_reloadingAfterCrash) {
+        // A load the host did not start, if one still gets through, left an empty form:
+        // handled as a crash is, except that the page is already back.
+        if (m_queue.IsClosed()) {
+            return;
+        }
+        FormLost();
+        m_reloadingAfterCrash = false;
+        m_queue.Resume();
+    }
+    auto completed = [this, url, afterLoss = !startedHere || m_reloadingAfterCrash,
+                      details = std::exchange(m_lossDetails, std::string())] {
         m_session.formShown = true;
         // Every completed load gets the saved defaults, silently.
         ApplySurgeonDefaults(false);
-        if (afterCrash) {
-            m_ui.ShowWarning(!m_recovery.HasOffers() ? texts::kPageReloaded
-                                                     : std::string(texts::kPageReloaded) +
-                                                           texts::kPageReloadedWithCopy);
+        if (afterLoss) {
+            std::string message = texts::kPageReloaded;
+            if (m_recovery.HasOffers()) {
+                message += texts::kPageReloadedWithCopy;
+            }
+            m_ui.ShowWarning(message + details);
         }
         if (!m_pendingOpenPath.empty()) {
             OpenRecordFile(std::exchange(m_pendingOpenPath, std::string()));
@@ -188,24 +225,35 @@ void CTolvView::OnDocumentComplete(const std::string& url) {
     }
 }
 
+void CTolvView::FormLost() {
+    m_session.formShown = false;
+    m_recovery.PageGone();
+    m_reloadingAfterCrash = true;
+    // The page is gone: its last copy is all there is of its unsaved work, offered once
+    // the form is back. The record is opened again from disk, so the form stays bound to
+    // it; until then it is unbound, or a Save would write the empty form over the file.
+    bool lostWork = false;
+    m_recovery.SetAside(&lostWork);
+    std::string details;
+    if (m_document.IsBound()) {
+        m_pendingOpenPath = m_document.Path();
+        details +=
+            FormatMessageText(texts::kPageReloadedRecordReopened, {FileNameOf(m_document.Path())});
+    }
+    if (lostWork) {
+        details += texts::kPageReloadedTypingLost;
+    }
+    m_lossDetails = details;
+    m_document.Unbind();
+    m_document.UpdateTitle();
+    m_queue.Hold();
+}
+
 void CTolvView::OnPageProcessEnded() {
     if (m_reloadingAfterCrash || m_queue.IsClosed()) {
         return;
     }
-    m_session.formShown = false;
-    m_recovery.PageGone();
-    m_reloadingAfterCrash = true;
-    // The reloaded form starts empty: it must not stay bound to the record's file, or a
-    // Save would write the empty form over it. Unsaved work is in its copy, offered
-    // once the form is back; a record without changes is simply opened again.
-    if (m_recovery.HasUnsavedChanges()) {
-        m_recovery.SetAside();  // the page is gone: its last copy is all there is
-    } else if (!m_session.currentPath.empty()) {
-        m_pendingOpenPath = m_session.currentPath;
-    }
-    m_session.Unbind();
-    m_session.UpdateTitle();
-    m_queue.Hold();
+    FormLost();
     // The page was there a moment ago: load it again, which starts a new page process.
     const std::string url = FormPageUrl();
     if (url.empty()) {
@@ -213,6 +261,7 @@ void CTolvView::OnPageProcessEnded() {
         m_queue.Resume();
         return;
     }
+    m_hostLoadPending = true;
     m_engine.Navigate(url);
 }
 

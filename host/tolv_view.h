@@ -11,6 +11,7 @@
 #include "host/host_ui.h"
 #include "host/print_commands.h"
 #include "host/record_commands.h"
+#include "host/record_document.h"
 #include "host/recovery_copies.h"
 #include "host/script_bridge.h"
 #include "host/surgeon_defaults.h"
@@ -64,7 +65,7 @@ public:
     // after the silent defaults (a file named on the command line).
     void OpenRecordOnceLoaded(const std::string& path);
     void SaveRecord(bool bSaveAs) { m_records.SaveRecord(bSaveAs); }
-    void UpdateTitle() { m_session.UpdateTitle(); }
+    void UpdateTitle() { m_document.UpdateTitle(); }
 
     // Clinic defaults: the civil surgeon's fields, kept in the data folder.
     void SaveSurgeonDefaults() { m_defaults.Save(); }
@@ -85,15 +86,15 @@ public:
     // Recovery copies of a form that no Save has written. Writes only when the page
     // reported a change since the last copy, so it is also what brings the copy up to
     // date before the form is replaced.
-    void NoteFormChanged() { m_recovery.NoteFormChanged(); }
-    void WriteRecoveryCopy() { m_recovery.Write(); }
+    void NoteFormChanged() { m_document.NoteFormChanged(); }
+    void WriteRecoveryCopy() { m_document.WriteCopy(); }
     void RestoreRecoveryCopy() { m_recovery.Restore(); }
     void DiscardRecoveryCopy() { m_recovery.Discard(); }
     void UndoRecoveryDiscard() { m_recovery.UndoDiscard(); }
     void CloseRecoveryBar() { m_recovery.CloseBar(); }
-    bool HasUnsavedChanges() const { return m_recovery.HasUnsavedChanges(); }
+    bool HasUnsavedChanges() const { return m_document.HasUnsavedChanges(); }
     // Blocks until the copy being written, if any, is on disk.
-    void WaitForRecoveryCopy() { m_recovery.Wait(); }
+    void WaitForRecoveryCopy() { m_document.WaitForCopy(); }
 
     // Closing: the window is destroyed only once no operation runs. Operations already
     // waiting run first, then the form's recovery copy is brought up to date; commands
@@ -111,7 +112,8 @@ public:
     void OnPageProcessEnded() override;
     void OnPrintProgress(PrintProgress progress) override { m_printing.OnPrintProgress(progress); }
 
-    const std::string& CurrentPath() const { return m_session.currentPath; }
+    const std::string& CurrentPath() const { return m_document.Path(); }
+    const RecordDocument& Document() const { return m_document; }
     bool IsBusy() const { return m_queue.IsBusy(); }
 
 private:
@@ -122,6 +124,12 @@ private:
     bool IsFormPageUrl(const std::string& url);
     // A record file dropped on the window arrives as a navigation to its address.
     std::string DroppedRecordPath(const std::string& url) const;
+    // Runs the command of a link the page itself followed; a link that arrived any other
+    // way (dropped text) commands nothing.
+    void RunPageCommand(const Command& command);
+    // The form went away with its page (a crash, or a load the host did not start): the
+    // form comes back bound to its record, with its unsaved work offered.
+    void FormLost();
     std::optional<std::string> m_formPageUrl;
 
     IFormEngine& m_engine;
@@ -133,11 +141,17 @@ private:
     // A file to open after the page's next completed load; empty when none.
     std::string m_pendingOpenPath;
     bool m_firstLoadDone = false;
-    // The page's process ended: the next completed load tells the user and offers the copy.
+    // The host started loading the form page and its load has not completed: the only
+    // load of the page that is let through.
+    bool m_hostLoadPending = false;
+    // The form went away: the next completed load tells the user and offers the copy.
     bool m_reloadingAfterCrash = false;
+    // What the next completed load after a loss says beyond its first sentence.
+    std::string m_lossDetails;
 
     // Declared in this order: each part is made from those above it.
     FormSession m_session;
+    RecordDocument m_document;
     RecoveryCopies m_recovery;
     SurgeonDefaults m_defaults;
     RecordCommands m_records;

@@ -23,8 +23,12 @@ std::string StartupTitle() {
     return std::string(texts::kAppTitle) + texts::kTitleSeparator + texts::kFrameTitle;
 }
 
-std::string RecordTitle(const std::string& currentRecordPath) {
-    return TitleNaming(texts::kAppTitle, currentRecordPath);
+std::string RecordTitle(const std::string& currentRecordPath, bool readOnly) {
+    std::string title = TitleNaming(texts::kAppTitle, currentRecordPath);
+    if (readOnly && !currentRecordPath.empty()) {
+        title += texts::kReadOnlyTitleMark;
+    }
+    return title;
 }
 
 std::string PreviewTitle(const std::string& currentRecordPath) {

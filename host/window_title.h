@@ -9,8 +9,8 @@ namespace praxora {
 std::string StartupTitle();
 
 // The title after a record command: "Praxora", and " - " with the record file's name
-// when the form is bound to one.
-std::string RecordTitle(const std::string& currentRecordPath);
+// when the form is bound to one, followed by " (read-only)" when it cannot be saved over.
+std::string RecordTitle(const std::string& currentRecordPath, bool readOnly = false);
 
 // The print preview's title: "Print Preview", and " - " with the record file's name when
 // the form is bound to one.

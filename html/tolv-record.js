@@ -240,6 +240,7 @@ const exported = {
   // Command links are how the page asks the host for anything; the host cancels the
   // navigation. A property, so that the page suite can catch the links instead.
   sendHostCommand(word) {
+    TolvHostLinks.noteSent(word);
     window.location.href = 'tolv:' + word;
   },
 };

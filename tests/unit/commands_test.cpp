@@ -87,8 +87,11 @@ TEST_P(CommandLinkDispatchTest, RunsTheNamedOperationOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Urls, CommandLinkDispatchTest, ::testing::ValuesIn(LinkForms()));
 
-TEST_F(CommandsTest, TheFormPageItselfLoadsAndRunsNothing) {
-    EXPECT_FALSE(m_engine.DeliverNavigation(kFormPageUrl));
+TEST_F(CommandsTest, TheFormPageItselfIsRefusedAndRunsNothing) {
+    // Only the host loads the page: its address dropped on the window would reload an
+    // empty form under the record's name.
+    EXPECT_TRUE(m_engine.DeliverNavigation(kFormPageUrl));
+    EXPECT_TRUE(m_engine.DeliverNavigation(std::string(kFormPageUrl) + "?x=1"));
     EXPECT_EQ(Effect(), "");
 }
 

@@ -154,7 +154,7 @@ TEST_F(SafetyTest, FillTestDataUnbindsTheFormSoSaveAsksForAFile) {
               kBom + "{\"format\":\"praxora-tolv-record\",\"fields\":{\"name\":\"Zoë\"}}");
 }
 
-// --- The view never leaves the form page ----------------------------------------------
+// --- Only the host loads the form page ------------------------------------------------
 
 struct NavigationCase {
     const char* name;
@@ -165,7 +165,7 @@ struct NavigationCase {
 
 class NavigationTest : public SafetyTest, public ::testing::WithParamInterface<NavigationCase> {};
 
-TEST_P(NavigationTest, OnlyTheFormPageLoadsAndADroppedRecordOpens) {
+TEST_P(NavigationTest, NothingLoadsAndADroppedRecordOpens) {
     const NavigationCase& c = GetParam();
     WriteBytes(m_root / "dropped.tolv", kBom + "{\"dropped\":1}");
     WriteBytes(m_root / "DROPPED.JSON", kBom + "{\"dropped\":2}");
@@ -186,7 +186,8 @@ TEST_P(NavigationTest, OnlyTheFormPageLoadsAndADroppedRecordOpens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, NavigationTest,
-    ::testing::Values(NavigationCase{"FormPage", "{page}tolv.html", false, false},
+    ::testing::Values(NavigationCase{"FormPage", "{page}tolv.html", true, false},
+                      NavigationCase{"FormPageWithQuery", "{page}tolv.html?x=1", true, false},
                       NavigationCase{"FormPageAnchor", "{page}tolv.html#section-7", false, false},
                       NavigationCase{"DroppedRecord", "{root}/dropped.tolv", true, true},
                       NavigationCase{"DroppedJsonAnyCase", "{root}/DROPPED.JSON", true, true},

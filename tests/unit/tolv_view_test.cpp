@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,9 +160,11 @@ class CommandLinkTest : public ViewTest, public ::testing::WithParamInterface<te
 
 TEST_P(CommandLinkTest, CancelsCommandLinksAndRunsOnlyExactWords) {
     EXPECT_TRUE(m_engine.DeliverNavigation(GetParam().url));
-    const bool ran = !m_engine.scripts.empty() && m_engine.scripts[0] == "fillTestData();";
+    const bool ran = std::find(m_engine.scripts.begin(), m_engine.scripts.end(),
+                               "fillTestData();") != m_engine.scripts.end();
     EXPECT_EQ(ran, std::string(GetParam().word) == "fake");
-    EXPECT_LE(m_engine.scripts.size(), 1u);
+    // The page is asked whether it sent the link, then the command runs.
+    EXPECT_LE(m_engine.scripts.size(), 2u);
 }
 
 // Only the forms that run nothing or the test data: this view has no data folder of its
@@ -169,11 +172,38 @@ TEST_P(CommandLinkTest, CancelsCommandLinksAndRunsOnlyExactWords) {
 INSTANTIATE_TEST_SUITE_P(Links, CommandLinkTest,
                          ::testing::ValuesIn(testing::LinkFormsRunning({"", "fake"})));
 
-TEST_F(ViewTest, TheFormPageItselfIsNoCommandLink) {
-    EXPECT_FALSE(
+TEST_F(ViewTest, TheFormPageItselfIsRefusedAndNoCommandLink) {
+    EXPECT_TRUE(
         m_engine.DeliverNavigation(std::string(testing::kExamplePageFolderUrl) + "tolv.html"));
     EXPECT_TRUE(m_engine.scripts.empty());
+    EXPECT_TRUE(m_engine.navigations.empty()) << "nothing was loaded instead";
 }
+
+std::string TakeScript(const std::string& word) {
+    return "if(!takeHostCommand('" + word + "'))throw new Error('not sent');";
+}
+
+// A command link's text dropped on the window reaches the host as the same navigation
+// as a click would, but the page never saw it: the page says so and nothing runs.
+class DroppedLinkTest : public ViewTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DroppedLinkTest, RunsNothing) {
+    const std::string word = GetParam();
+    m_engine.failingScripts.push_back(TakeScript(word));
+    EXPECT_TRUE(m_engine.DeliverNavigation("tolv:" + word));
+    EXPECT_EQ(m_engine.scripts, std::vector<std::string>{TakeScript(word)});
+    EXPECT_EQ(m_ui.aboutBoxes, 0);
+    EXPECT_EQ(m_ui.closeRequests, 0);
+    EXPECT_TRUE(m_ui.fileRequests.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, DroppedLinkTest,
+                         ::testing::Values("about", "exit", "fake", "recovery-discard", "open"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             std::string name = row.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 TEST_F(ViewTest, CommandLinkDuringAnOperationRunsAfterIt) {
     // The engine's nested main loop delivers a command link while a script runs.
@@ -189,14 +219,14 @@ TEST_F(ViewTest, CommandLinkDuringAnOperationRunsAfterIt) {
         m_view.RunScript("newRecord();");
         m_view.RunScript("showToast('x');");
     });
-    EXPECT_EQ(m_engine.scripts,
-              (std::vector<std::string>{"newRecord();", "showToast('x');", "fillTestData();"}));
+    EXPECT_EQ(m_engine.scripts, (std::vector<std::string>{"newRecord();", "showToast('x');",
+                                                          TakeScript("fake"), "fillTestData();"}));
 }
 
 TEST_F(ViewTest, ExitLinkAsksTheWindowToCloseAfterwards) {
     EXPECT_TRUE(m_engine.DeliverNavigation("tolv:EXIT"));
     EXPECT_EQ(m_ui.closeRequests, 1);
-    EXPECT_TRUE(m_engine.scripts.empty());
+    EXPECT_EQ(m_engine.scripts, std::vector<std::string>{TakeScript("exit")});
 }
 
 }  // namespace
