@@ -7,6 +7,7 @@
 #include "host/host_texts.h"
 #include "host/page_contract.h"
 #include "host/window_title.h"
+#include "storage/paths.h"
 #include "storage/recovery_store.h"
 
 namespace praxora {
@@ -194,16 +195,21 @@ void RecordDocument::TellProtection(const std::string& problem) {
 
 std::string RecordDocument::SetAside(bool* lostWork) {
     m_writer.Wait();
+    // Only a copy that some write put on disk is offered; one whose writes all failed
+    // has nothing to offer.
     std::string offered;
-    if (m_unsavedChanges && !m_copyPath.empty()) {
+    if (m_unsavedChanges && !m_copyPath.empty() && PathExists(m_copyPath)) {
         offered = m_copyPath;
     }
     if (lostWork != nullptr) {
-        *lostWork = m_unsavedChanges && (m_copyPath.empty() || m_copyDue);
+        *lostWork = m_unsavedChanges && (offered.empty() || m_copyDue || m_lastWriteFailed->load());
     }
+    m_lastWriteFailed->store(false);
     m_copyPath.clear();
     m_unsavedChanges = false;
     m_copyDue = false;
+    // The next form's first change gets its copy at once.
+    m_lastCopyAtMs = 0;
     return offered;
 }
 
@@ -215,6 +221,7 @@ void RecordDocument::Forget() {
     }
     m_unsavedChanges = false;
     m_copyDue = false;
+    m_lastCopyAtMs = 0;
     TellProtection(std::string());
 }
 

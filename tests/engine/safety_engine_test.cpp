@@ -1,6 +1,6 @@
-// The real page in the real engine: the view never leaves the form page, a dropped record
-// opens as File > Open opens it, and a page whose process ended comes back with the
-// unsaved form offered.
+// The real page in the real engine: the view never leaves the form page and only the host
+// loads it, a dropped record opens as File > Open opens it, dropped command text commands
+// nothing, and a page whose process ended comes back with the unsaved form offered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,6 +52,36 @@ TEST_F(SafetyEngineTest, NavigationsAwayAreRefusedAndADroppedRecordOpens) {
     EXPECT_EQ(Field("applicant.familyName"), "Dropped");
     EXPECT_EQ(m_ui.titles.back(), "Praxora - dropped.tolv");
     EXPECT_EQ(m_completed, 1);
+}
+
+// What a drop delivers: the engine is sent somewhere the page did not choose.
+std::string DropScript(const std::string& url) {
+    return "location.href='" + url + "';";
+}
+
+TEST_F(SafetyEngineTest, ADroppedFormPageOrCommandTextChangesNothing) {
+    const fs::path record = m_root / "kept.tolv";
+    ASSERT_TRUE(View().RunScript(TypeScript("applicant.familyName", "Smith")));
+    AnswerFile(record);
+    View().SaveRecord(false);
+    ASSERT_EQ(View().CurrentPath(), record.string());
+    ASSERT_TRUE(View().RunScript(TypeScript("applicant.givenName", "Typed")));
+
+    const std::string form = FileUrlFromPath(std::string(PRAXORA_BIN_DIR) + "/html/tolv.html");
+    for (const std::string& dropped :
+         {form, form + "?x=1", std::string("tolv:about"), std::string("tolv:new")}) {
+        ASSERT_TRUE(View().RunScript(DropScript(dropped)));
+    }
+    // A link the page itself follows comes after the drops: once it has run, so has
+    // whatever the drops would have done.
+    ASSERT_TRUE(
+        View().RunScript("const a=document.createElement('a');a.href='tolv:about';"
+                         "document.body.append(a);a.click();"));
+    ASSERT_TRUE(RunLoopUntil([&] { return m_ui.aboutBoxes > 0; }, 5s));
+    EXPECT_EQ(m_ui.aboutBoxes, 1) << "the dropped command ran";
+    EXPECT_EQ(m_completed, 1) << "the form page was loaded again";
+    EXPECT_EQ(Field("applicant.givenName"), "Typed");
+    EXPECT_EQ(View().CurrentPath(), record.string());
 }
 
 TEST_F(SafetyEngineTest, AnEndedPageProcessGivesAReloadedFormWithTheUnsavedOneOffered) {
