@@ -56,11 +56,39 @@ test('the page puts only the host\'s functions and one name per script file in t
   });
   eq(own.sort(), ['applyPartial', 'closePrintPacket', 'collectPrefix', 'collectRecord', 'fillTestData',
     'hasPrefixValues', 'hasValuesBeyond', 'loadRecord', 'newRecord', 'offerRecovery', 'patientName', 'preparePrintPacket',
-    'showToast'].sort());
+    'showProtectionNotice', 'showToast', 'takeHostCommand'].sort());
   for (const namespace of [TolvDates, TolvFields, TolvRules, TolvRecord, TolvHints, TolvShortcuts, TolvPacket, TolvMissing,
-    TolvRecovery]) {
+    TolvRecovery, TolvHostLinks]) {
     ok(Object.keys(namespace).length > 0, 'a namespace exposes what the other files use');
   }
+});
+
+// ----------------------------------------------------------------------------------------------
+// Command links: the host runs one only when the page says it sent it
+
+test('a command link counts once, and only when the page itself followed it', (win) => {
+  const link = win.document.createElement('a');
+  link.href = 'tolv:about';
+  link.addEventListener('click', (event) => event.preventDefault());
+  win.document.body.append(link);
+  try {
+    eq(win.takeHostCommand('about'), false, 'a link text dropped on the window was never clicked');
+    link.click();
+    eq(win.takeHostCommand('save'), false, 'another word');
+    eq(win.takeHostCommand('about'), true, 'the clicked link');
+    eq(win.takeHostCommand('about'), false, 'taken once');
+  } finally {
+    link.remove();
+  }
+});
+
+test('the notice that unsaved work is not protected shows its reason and hides again', (win) => {
+  const bar = win.document.getElementById('protectionBar');
+  win.showProtectionNotice('Unsaved changes are not being protected: the disk is full.');
+  eq(bar.hidden, false);
+  eq(bar.textContent, 'Unsaved changes are not being protected: the disk is full.');
+  win.showProtectionNotice('');
+  eq(bar.hidden, true);
 });
 
 // ----------------------------------------------------------------------------------------------
