@@ -61,16 +61,26 @@ bool CWxHostUi::AskToReplace(const std::string& question) {
 
 ChangedFileChoice CWxHostUi::AskAboutChangedFile(const std::string& question) {
     wxMessageDialog dialog(m_frame, wxString::FromUTF8(question), texts::kAppTitle,
-                           wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+                           wxYES_NO | wxCANCEL | wxHELP | wxCANCEL_DEFAULT | wxICON_WARNING);
     dialog.SetYesNoCancelLabels("&Overwrite", "Save &As...", "Cancel");
+    dialog.SetHelpLabel("&Reload");
     switch (dialog.ShowModal()) {
         case wxID_YES:
             return ChangedFileChoice::Overwrite;
         case wxID_NO:
             return ChangedFileChoice::SaveAs;
+        case wxID_HELP:
+            return ChangedFileChoice::Reload;
         default:
             return ChangedFileChoice::Cancel;
     }
+}
+
+bool CWxHostUi::OfferSaveAs(const std::string& message) {
+    wxMessageDialog dialog(m_frame, wxString::FromUTF8(message), texts::kAppTitle,
+                           wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_ERROR);
+    dialog.SetOKCancelLabels("Save &As...", "Cancel");
+    return dialog.ShowModal() == wxID_OK;
 }
 
 void CWxHostUi::CallLater(int delayMs, std::function<void()> task) {

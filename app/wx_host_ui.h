@@ -21,6 +21,7 @@ public:
     bool AskYesNo(const std::string& question) override;
     bool AskToReplace(const std::string& question) override;
     ChangedFileChoice AskAboutChangedFile(const std::string& question) override;
+    bool OfferSaveAs(const std::string& message) override;
     void CallLater(int delayMs, std::function<void()> task) override;
     void SetTitle(const std::string& title) override;
     std::optional<FileDialogChoice> ChooseFile(const FileDialogRequest& request) override;

@@ -35,7 +35,17 @@ inline constexpr const char* kRecordChangedOnDisk =
 inline constexpr const char* kRecordMissingOnDisk =
     "%s was deleted, moved or renamed since it was opened or saved here.";
 inline constexpr const char* kChangedFileChoices =
-    "Overwrite it with this form, save this form under another name, or cancel?";
+    "Overwrite it with this form, save this form under another name, reload the file as it "
+    "is now (this form's changes are kept as a recovery copy), or cancel?";
+// After a failed save, whatever the cause: the form is kept and may go elsewhere.
+inline constexpr const char* kSaveElsewhereOffer = "Save this form under another name?";
+// A save that Open could not read back; the %s receives the size limit.
+inline constexpr const char* kRecordTooLargeToSave =
+    "The form's record would be larger than the %s a record may have, so it could not be "
+    "opened again. Shorten the longest texts in the form.";
+// Told after Open: the %s receives the record file's name.
+inline constexpr const char* kOpenedReadOnly = "%s is open read-only: a Save cannot replace it.";
+inline constexpr const char* kReadOnlySaveAs = "Use Save As to keep changes in another file.";
 // Asked before a save replaces a file that exists; the %s receive the file's name, then
 // whose record it holds.
 inline constexpr const char* kReplaceFileQuestion = "%s already exists.";

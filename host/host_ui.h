@@ -12,7 +12,7 @@ namespace praxora {
 // title, the About box, help, the print preview and closing. The real one is made of
 // wxWidgets windows owned by the main frame; tests use a recording fake.
 // The answers to a record file that changed on disk since it was read or written.
-enum class ChangedFileChoice { Overwrite, SaveAs, Cancel };
+enum class ChangedFileChoice { Overwrite, SaveAs, Reload, Cancel };
 
 class IHostUi {
 public:
@@ -31,8 +31,12 @@ public:
     // Escape); true for Replace.
     virtual bool AskToReplace(const std::string& question) = 0;
 
-    // A modal question with "Overwrite", "Save As..." and "Cancel" (the default).
+    // A modal question with "Overwrite", "Save As...", "Reload" and "Cancel" (the default).
     virtual ChangedFileChoice AskAboutChangedFile(const std::string& question) = 0;
+
+    // A modal message with an error icon, "Save As..." and "Cancel" (the default); true
+    // for Save As.
+    virtual bool OfferSaveAs(const std::string& message) = 0;
 
     // Runs the task on the UI thread once, after about delayMs, from the event loop.
     virtual void CallLater(int delayMs, std::function<void()> task) = 0;

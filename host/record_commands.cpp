@@ -8,6 +8,7 @@
 #include "host/recovery_copies.h"
 #include "host/surgeon_defaults.h"
 #include "storage/data_folders.h"
+#include "storage/file_access.h"
 #include "storage/file_identity.h"
 #include "storage/paths.h"
 #include "storage/utf8_text_file.h"
@@ -15,6 +16,9 @@
 namespace praxora {
 
 namespace {
+
+// The byte order mark every record file starts with.
+constexpr std::size_t kBomSize = 3;
 
 std::string ChangedFileQuestion(const std::string& path, FileChange change) {
     const std::string name = FileNameOf(path);
@@ -126,6 +130,7 @@ void RecordCommands::OpenRecord() {
 bool RecordCommands::OpenRecordFile(const std::string& path) {
     std::string text;
     FileIdentity identity;
+    // The earlier form's changes are kept first, whatever happens to this file.
     const FileCause cause = ReadUtf8TextFileWithCause(path, text, &identity);
     if (cause != FileCause::None) {
         m_session.ui.ShowError(
@@ -147,9 +152,17 @@ bool RecordCommands::OpenRecordFile(const std::string& path) {
         return false;
     }
     m_recovery.SetAside();
-    m_document.Opened(path, identity, false);
+    // A record the user cannot save over is named so now, before any typing.
+    const FileCause replaceable = CheckReplaceable(path);
+    m_document.Opened(path, identity, replaceable != FileCause::None);
     m_document.UpdateTitle();
-    page::ShowToast(m_session.bridge, page::Toast::RecordOpened);
+    if (m_document.IsReadOnly()) {
+        m_session.ui.ShowWarning(FormatMessageText(texts::kOpenedReadOnly, {FileNameOf(path)}) +
+                                 "\n\n" + FileCauseSentence(replaceable) + " " +
+                                 texts::kReadOnlySaveAs);
+    } else {
+        page::ShowToast(m_session.bridge, page::Toast::RecordOpened);
+    }
     m_session.ui.FocusForm();
     m_recovery.OfferNext();
     return true;
@@ -167,33 +180,56 @@ void RecordCommands::SaveRecord(bool saveAs) {
     // Collecting tells the page to report its next change again: the copy gets what
     // was collected, in case the save does not happen.
     m_document.KeepIfDue(text);
+    // What Save writes, Open must be able to read again.
+    if (text.size() + kBomSize > kMaxUtf8TextFileSize) {
+        m_session.ui.ShowError(
+            MessageWithCause(texts::kSaveRecordFailed, m_document.Path(),
+                             FormatMessageText(texts::kRecordTooLargeToSave, {"16 MiB"})));
+        return;
+    }
     std::string target = m_document.Path();
     // The bound file changed on disk since it was read or written here (another
     // workstation, another program): never overwritten without asking.
     if (!saveAs && !target.empty()) {
         const FileChange change = CheckFileIdentity(target, m_document.Identity());
         if (change != FileChange::Unchanged) {
-            const auto choice =
-                m_session.ui.AskAboutChangedFile(ChangedFileQuestion(target, change));
-            if (choice == ChangedFileChoice::Cancel) {
-                return;
+            switch (m_session.ui.AskAboutChangedFile(ChangedFileQuestion(target, change))) {
+                case ChangedFileChoice::Cancel:
+                    return;
+                case ChangedFileChoice::Reload:
+                    // This form's changes go to their copy (and are offered); the form
+                    // shows the file as it is now.
+                    m_document.ForceCopy(text);
+                    OpenRecordFile(target);
+                    return;
+                case ChangedFileChoice::SaveAs:
+                    saveAs = true;
+                    break;
+                case ChangedFileChoice::Overwrite:
+                    break;
             }
-            saveAs = choice == ChangedFileChoice::SaveAs;
         }
-    }
-    if (saveAs || target.empty()) {
-        const auto chosen = ChooseSaveTarget(text);
-        if (!chosen) {
-            return;
-        }
-        target = *chosen;
     }
     FileIdentity written;
-    const FileCause cause = WriteUtf8TextFileWithCause(target, text, &written);
-    if (cause != FileCause::None) {
-        m_session.ui.ShowError(
-            MessageWithCause(texts::kSaveRecordFailed, target, FileCauseSentence(cause)));
-        return;
+    for (;;) {
+        if (saveAs || target.empty()) {
+            const auto chosen = ChooseSaveTarget(text);
+            if (!chosen) {
+                return;
+            }
+            target = *chosen;
+        }
+        const FileCause cause = WriteUtf8TextFileWithCause(target, text, &written);
+        if (cause == FileCause::None) {
+            break;
+        }
+        // Whatever stopped it, the form is as it was and another place may take it.
+        if (!m_session.ui.OfferSaveAs(
+                MessageWithCause(texts::kSaveRecordFailed, target, FileCauseSentence(cause)) +
+                "\n\n" + texts::kSaveElsewhereOffer)) {
+            return;
+        }
+        saveAs = true;
     }
     m_document.Saved(target, written);
     m_document.UpdateTitle();

@@ -141,6 +141,12 @@ void RecordDocument::KeepIfDue(const std::string& text) {
     }
 }
 
+void RecordDocument::ForceCopy(const std::string& text) {
+    if (m_unsavedChanges) {
+        Keep(text);
+    }
+}
+
 void RecordDocument::Keep(const std::string& text) {
     RecoveryStore* store = Store();
     if (store == nullptr || !m_unsavedChanges) {

@@ -67,6 +67,9 @@ public:
     void WriteCopy();
     // The form was collected anyway (a Save): the copy gets that text when one is due.
     void KeepIfDue(const std::string& text);
+    // The copy gets the text now, when the form has unsaved changes at all (before a
+    // Reload replaces them).
+    void ForceCopy(const std::string& text);
     // The form is being replaced: its unsaved work is no longer this document's. Returns
     // the copy that keeps it, to be offered; empty when there is none. When unsaved work
     // had no copy (none could be written), lostWork is set.

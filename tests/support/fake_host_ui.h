@@ -26,6 +26,9 @@ public:
     bool answerReplace = false;
     std::vector<std::string> changedFileQuestions;
     ChangedFileChoice changedFileAnswer = ChangedFileChoice::Cancel;
+    // Failures that offered Save As are recorded among the errors too.
+    int saveAsOffers = 0;
+    bool answerSaveAs = false;
     // Tasks asked to run later, with their delay; RunLaterTasks runs them.
     std::vector<std::pair<int, std::function<void()>>> laterTasks;
     int aboutBoxes = 0;
@@ -50,6 +53,11 @@ public:
     ChangedFileChoice AskAboutChangedFile(const std::string& question) override {
         changedFileQuestions.push_back(question);
         return changedFileAnswer;
+    }
+    bool OfferSaveAs(const std::string& message) override {
+        errors.push_back(message);
+        ++saveAsOffers;
+        return answerSaveAs;
     }
     void CallLater(int delayMs, std::function<void()> task) override {
         laterTasks.emplace_back(delayMs, std::move(task));

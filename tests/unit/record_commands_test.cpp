@@ -421,6 +421,95 @@ TEST_P(ChangedOnDiskTest, ASaveOverAFileChangedElsewhereAsksFirst) {
     }
     EXPECT_EQ(fs::exists(elsewhere), c.savedElsewhere);
     EXPECT_TRUE(m_ui.errors.empty());
+    if (c.answer == ChangedFileChoice::Reload) {
+        // The form shows the file as it is now, still bound to it.
+        EXPECT_EQ(m_engine.buffer, before.substr(kBom.size()));
+        EXPECT_EQ(m_view.CurrentPath(), bound.string());
+        EXPECT_EQ(m_view.Document().State(), RecordState::Saved);
+    }
+}
+
+TEST_F(RecordCommandsTest, AReloadKeepsTheFormsChangesAsACopyFirst) {
+    const fs::path bound = m_root / "shared.tolv";
+    WriteBytes(bound, kBom + "as opened");
+    AnswerFile(bound);
+    m_view.OpenRecord();
+    m_pageRecord = "{\"typed here\":1}";
+    m_engine.DeliverNavigation("tolv:changed");
+    std::ofstream(bound, std::ios::app) << " and edited elsewhere";
+    m_ui.changedFileAnswer = ChangedFileChoice::Reload;
+
+    m_view.SaveRecord(false);
+
+    EXPECT_EQ(ReadBytes(bound), kBom + "as opened and edited elsewhere");
+    EXPECT_EQ(m_view.Document().State(), RecordState::Saved);
+    m_view.WaitForRecoveryCopy();
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(m_root / "recovery")) {
+        kept = kept || ReadBytes(entry.path()).find("typed here") != std::string::npos;
+    }
+    EXPECT_TRUE(kept) << "the form's changes were dropped";
+}
+
+// --- Every failed save offers Save As; a record too large to open again is not written --
+
+TEST_F(RecordCommandsTest, AFailedSaveOffersSaveAsAndTheFormGoesThere) {
+    const fs::path blocked = m_root / "blocked.tolv";
+    fs::create_directory(blocked);  // a folder cannot be replaced by a record
+    const fs::path elsewhere = m_root / "elsewhere.tolv";
+    AnswerFile(blocked);
+    AnswerFile(elsewhere);
+    m_ui.answerReplace = true;
+    m_ui.answerSaveAs = true;
+
+    m_view.SaveRecord(false);
+
+    EXPECT_EQ(m_ui.saveAsOffers, 1);
+    EXPECT_NE(m_ui.errors[0].find(FileCauseSentence(FileCause::NotRegularFile)), std::string::npos);
+    EXPECT_EQ(ReadBytes(elsewhere), kBom + m_pageRecord);
+    EXPECT_EQ(m_view.CurrentPath(), elsewhere.string());
+}
+
+TEST_F(RecordCommandsTest, ARecordTooLargeToOpenAgainIsNotSaved) {
+    const fs::path target = m_root / "large.tolv";
+    AnswerFile(target);
+    m_pageRecord = std::string(kMaxUtf8TextFileSize - 2, 'x');
+
+    m_view.SaveRecord(false);
+
+    ASSERT_EQ(m_ui.errors.size(), 1u);
+    EXPECT_NE(m_ui.errors[0].find("16 MiB"), std::string::npos);
+    EXPECT_TRUE(m_ui.fileRequests.empty()) << "nothing to choose a file for";
+    EXPECT_FALSE(fs::exists(target));
+
+    // One byte less fits with its mark, and is written.
+    m_pageRecord.pop_back();
+    m_ui.errors.clear();
+    m_view.SaveRecord(false);
+    EXPECT_TRUE(m_ui.errors.empty());
+    EXPECT_EQ(fs::file_size(target), kMaxUtf8TextFileSize);
+}
+
+TEST_F(RecordCommandsTest, AReadOnlyRecordIsNamedSoAtOpen) {
+    const fs::path record = m_root / "locked.tolv";
+    WriteBytes(record, kBom + "{}");
+    fs::permissions(record, fs::perms::owner_read | fs::perms::group_read);
+    AnswerFile(record);
+
+    m_view.OpenRecord();
+
+    EXPECT_EQ(m_view.CurrentPath(), record.string());
+    EXPECT_TRUE(m_view.Document().IsReadOnly());
+    ASSERT_EQ(m_ui.warnings.size(), 1u);
+    EXPECT_NE(m_ui.warnings[0].find("locked.tolv is open read-only"), std::string::npos);
+    EXPECT_NE(m_ui.warnings[0].find("Save As"), std::string::npos);
+    EXPECT_EQ(m_ui.titles.back(), "Praxora - locked.tolv (read-only)");
+
+    // Saved elsewhere, the form is an ordinary record again.
+    AnswerFile(m_root / "copy.tolv");
+    m_view.SaveRecord(true);
+    EXPECT_FALSE(m_view.Document().IsReadOnly());
+    EXPECT_EQ(m_ui.titles.back(), "Praxora - copy.tolv");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -436,7 +525,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangedCase{"DeletedCancelCreatesNothing", ChangedCase::Deleted,
                                   ChangedFileChoice::Cancel, true, "nothing", false},
                       ChangedCase{"DeletedOverwriteWritesItAgain", ChangedCase::Deleted,
-                                  ChangedFileChoice::Overwrite, true, "ours", false}),
+                                  ChangedFileChoice::Overwrite, true, "ours", false},
+                      ChangedCase{"ChangedReloadShowsTheirs", ChangedCase::Changed,
+                                  ChangedFileChoice::Reload, true, "theirs", false}),
     NamedCase());
 
 TEST_F(RecordCommandsTest, OursAfterASaveIsNotAChangeOnDisk) {
