@@ -62,6 +62,10 @@ inline constexpr const char* kPageReloadedWithCopy =
     "\n\nIts unsaved changes, as last kept, are offered at the top of the form: choose "
     "Restore to bring them back.";
 inline constexpr const char* kRestoreFailed = "Could not restore the unsaved form.";
+// The %s receives the full path of the file the copy was bound to.
+inline constexpr const char* kRestoreBindQuestion =
+    "This unsaved form was kept for the file:\n\n%s\n\nKeep it bound to that file, so that "
+    "Save writes it there? (No restores it as a new record that Save asks a name for.)";
 // The %s receives the record file's name.
 inline constexpr const char* kPageReloadedRecordReopened =
     "\n\n%s is opened again as it was last saved.";

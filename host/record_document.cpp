@@ -42,6 +42,9 @@ RecordState RecordDocument::State() const {
 void RecordDocument::Bind(const std::string& path, const FileIdentity& identity) {
     m_path = path;
     m_identity = identity;
+    if (identity.known) {
+        m_pathsOpened.insert(path);
+    }
 }
 
 void RecordDocument::Opened(const std::string& path, const FileIdentity& identity, bool readOnly) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/background_job.h"
@@ -47,6 +48,8 @@ public:
     bool IsBound() const { return !m_path.empty(); }
     // The file was opened although the user may not write it: the title says so.
     bool IsReadOnly() const { return m_readOnly; }
+    // The file was opened or saved in this window.
+    bool WasOpenedHere(const std::string& path) const { return m_pathsOpened.count(path) > 0; }
 
     // The form now shows the file as read (Open, Reload): its lock is taken.
     void Opened(const std::string& path, const FileIdentity& identity, bool readOnly);
@@ -100,6 +103,7 @@ private:
     std::string m_path;
     FileIdentity m_identity;
     bool m_readOnly = false;
+    std::set<std::string> m_pathsOpened;
 
     // Expires with this object, so a late timer does not reach it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -6,6 +6,7 @@
 
 #include "host/host_texts.h"
 #include "host/json_text.h"
+#include "host/message_format.h"
 #include "host/page_contract.h"
 #include "host/record_document.h"
 #include "host/record_file_name.h"
@@ -25,7 +26,7 @@ std::string ListingOf(const std::string& path) {
     const bool readable = RecoveryStore::Read(path, copy);
     const RecordPatient patient = PatientOfRecord(copy.record);
     std::string text = "{\"changed\":" + std::to_string(readable ? copy.changedAtMs : 0);
-    text += ",\"file\":" + JsonQuoted(FileNameOf(copy.boundPath));
+    text += ",\"file\":" + JsonQuoted(copy.boundPath);
     text += ",\"family\":" + JsonQuoted(patient.familyName);
     text += ",\"given\":" + JsonQuoted(patient.givenName) + "}";
     return text;
@@ -49,7 +50,7 @@ std::string RecoveryCopies::OfferText(const RecoveryCopy& copy) {
     const size_t discarded = m_discarded.size();
     std::string text = "{\"discarded\":" + std::to_string(discarded);
     text += ",\"changed\":" + std::to_string(copy.changedAtMs);
-    text += ",\"file\":" + JsonQuoted(FileNameOf(copy.boundPath));
+    text += ",\"file\":" + JsonQuoted(copy.boundPath);
     text += ",\"kept\":" + std::to_string(offered.size());
     text += ",\"others\":[";
     for (size_t i = 1; i < offered.size() && i <= kListedCopies; ++i) {
@@ -120,7 +121,15 @@ void RecoveryCopies::Restore() {
     // The form it replaced is kept in turn; the restored one is unsaved until a Save.
     m_offered.erase(m_offered.begin());
     SetAside();
-    m_document.Restored(copy.boundPath, restored, copy.changedAtMs);
+    // A copy names the file it was bound to; one this window never opened or saved (an
+    // earlier run's, or a planted one) is bound to it only when the user says so, or a
+    // Save could write the form over any file.
+    std::string boundPath = copy.boundPath;
+    if (!boundPath.empty() && !m_document.WasOpenedHere(boundPath) &&
+        !m_session.ui.AskYesNo(FormatMessageText(texts::kRestoreBindQuestion, {boundPath}))) {
+        boundPath.clear();
+    }
+    m_document.Restored(boundPath, restored, copy.changedAtMs);
     m_document.UpdateTitle();
     OfferNext();
 }

@@ -109,7 +109,8 @@ TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
     m_view.PostCommand(*CommandForWord("new"));
     EXPECT_EQ(m_view.CurrentPath(), "");
     const std::string offered = OfferedText();
-    EXPECT_NE(offered.find("\"file\":\"visit-0412.tolv\""), std::string::npos) << offered;
+    // The full path: a copy names exactly which file it belongs to.
+    EXPECT_NE(offered.find("\"file\":\"" + patient.string() + "\""), std::string::npos) << offered;
     EXPECT_NE(offered.find("typed after open"), std::string::npos) << offered;
 
     m_engine.calls.clear();
@@ -220,6 +221,43 @@ TEST_F(RecoveryTest, DiscardIsUndoneUntilTheBarCloses) {
     EXPECT_EQ(Copies().size(), 2u) << "nothing was discarded any more";
 }
 
+// A copy an earlier run left (or someone planted) names a file this window never opened:
+// restored, it is bound to that file only when the user says so.
+class RestoreOfAnUnknownFileTest : public RecoveryTest,
+                                   public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestoreOfAnUnknownFileTest, AsksBeforeBinding) {
+    const bool bind = GetParam();
+    const fs::path target = m_root / "someone-else.tolv";
+    WriteBytes(target, kBom + "{\"not ours\":1}");
+    {
+        RecoveryStore earlier(RecoveryFolder().string());
+        ASSERT_TRUE(earlier.Open());
+        ASSERT_TRUE(earlier.Write(earlier.NewCopyPath(),
+                                  RecoveryCopy{target.string(), 1765540000000, "{\"kept\":1}"}));
+    }
+    FakeFormEngine engine;
+    FakeHostUi ui;
+    CTolvView next(
+        engine, ui,
+        CTolvView::Options{std::string(kExampleProgramPath), RecoveryFolder().u8string()});
+    engine.sink->OnDocumentComplete(kFormPageUrl);
+    ui.answerYes = bind;
+
+    ASSERT_TRUE(engine.DeliverNavigation("tolv:recovery-restore"));
+
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find(target.string()), std::string::npos) << ui.questions[0];
+    EXPECT_EQ(next.CurrentPath(), bind ? target.string() : "");
+    EXPECT_TRUE(next.HasUnsavedChanges());
+    EXPECT_EQ(ReadBytes(target), kBom + "{\"not ours\":1}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RestoreOfAnUnknownFileTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "Bound" : "NotBound");
+                         });
+
 struct StartCase {
     const char* name;
     bool ownerRuns;
@@ -250,7 +288,7 @@ TEST_P(RecoveryAtStartTest, ACopyLeftByAnEndedProgramIsOfferedAtTheNextStart) {
     EXPECT_EQ(offered, GetParam().offered);
     if (offered) {
         EXPECT_EQ(engine.buffer,
-                  "{\"discarded\":0,\"changed\":1765540000000,\"file\":\"lan.tolv\",\"kept\":1,"
+                  "{\"discarded\":0,\"changed\":1765540000000,\"file\":\"/r/lan.tolv\",\"kept\":1,"
                   "\"others\":[],\"record\":\"{\\\"lan\\\":1}\"}");
     }
 }
