@@ -134,9 +134,9 @@ int main(int argc, char** argv) {
         openNewLayout.Print("+layout", size.name);
     }
 
-    // Recovery copies: the page reports a change, the copy's time comes, the host collects
-    // the form and writes its copy, all on the UI thread. A form without a change is not
-    // collected again and nothing is written.
+    // Recovery copies: the first change after Open is kept at once: the host collects the
+    // form on the UI thread and writes the copy on another thread ("written", after). A
+    // form without a change is not collected again and nothing is written.
     std::printf("\nRecovery copy after a change, on the UI thread, median ms\n\n");
     std::printf("| command  | record   | total    | scripts  | buffer   | file+rest|\n");
     std::printf("|----------|----------|----------|----------|----------|----------|\n");
@@ -146,21 +146,31 @@ int main(int argc, char** argv) {
             return 1;
         }
         Split copy;
+        Split written;
         Split unchanged;
         for (int run = 0; run < size.runs; ++run) {
-            view.OnNavigationRefused("tolv:changed");
+            // Each run a freshly opened record, so its first change is kept at once.
+            if (!view.OpenRecordFile(file.string())) {
+                return 1;
+            }
             timing.Reset();
             auto start = Clock::now();
-            ui.RunLaterTasks();
+            view.NoteFormChanged();
             copy.Add(Milliseconds(Clock::now() - start), timing);
 
             timing.Reset();
             start = Clock::now();
+            view.WaitForRecoveryCopy();
+            written.Add(Milliseconds(Clock::now() - start), timing);
+
+            timing.Reset();
+            start = Clock::now();
             view.WriteRecoveryCopy();
-            ui.RunLaterTasks();
             unchanged.Add(Milliseconds(Clock::now() - start), timing);
+            ui.laterTasks.clear();
         }
-        copy.Print("Copy", size.name);
+        copy.Print("First copy", size.name);
+        written.Print("written", size.name);
         unchanged.Print("No-op", size.name);
     }
 
