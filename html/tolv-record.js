@@ -182,10 +182,15 @@ function loadRecord(text) {
   placeFocus();
 }
 
-// Sets the fields that a collectPrefix text holds under its own prefix and keeps all others:
-// the clinic defaults. A whole record, a text without a prefix, fields outside the prefix,
-// per-examination values and fields this page does not know are never applied. Throws when
-// nothing was applied, so that the host announces only what happened.
+// The clinic defaults hold the civil surgeon's details and nothing else: a defaults file that
+// names a wider prefix ("applicant.", "a") must not fill a patient's fields into every form.
+const DEFAULTS_PREFIX = 'surgeon.';
+
+// Sets the civil surgeon's fields that a collectPrefix text holds under its own prefix and keeps
+// all others: the clinic defaults. A whole record, a text without a prefix, fields outside the
+// civil surgeon section or outside the text's prefix, per-examination values and fields this
+// page does not know are never applied. Throws when nothing was applied, so that the host
+// announces only what happened.
 function applyPartial(text) {
   if (typeof text !== 'string' || text.trim() === '') throw new Error('There is nothing to apply.');
   const object = parseJsonObject(text, 'text');
@@ -194,7 +199,9 @@ function applyPartial(text) {
   if (typeof prefix !== 'string' || prefix === '') throw new Error('The text names no part of the form.');
   const selected = Object.create(null);
   for (const name of Object.keys(object.fields)) {
-    if (name.startsWith(prefix) && !PER_EXAMINATION_FIELDS.has(name)) selected[name] = object.fields[name];
+    if (name.startsWith(DEFAULTS_PREFIX) && name.startsWith(prefix) && !PER_EXAMINATION_FIELDS.has(name)) {
+      selected[name] = object.fields[name];
+    }
   }
   const { known } = checkedFieldValues(selected);
   if (known.length === 0) throw new Error('The text holds no field of this form.');

@@ -430,6 +430,9 @@ test('applyPartial applies only fields under its own prefix and throws when noth
     ['only fields outside the prefix', fieldsText({ 'applicant.familyName': 'NEW' }, 'surgeon.')],
     ['only a per-examination value', fieldsText({ 'surgeon.signatureDate': '2020-01-01' }, 'surgeon.')],
     ['only unknown fields', fieldsText({ 'surgeon.unknownFutureField': 'x' }, 'surgeon.')],
+    // Whatever prefix a defaults file names, a patient's fields are never the clinic's.
+    ['a patient prefix', fieldsText({ 'applicant.familyName': 'NEW', 'findings.remarks': 'NEW' }, 'applicant.')],
+    ['a one-letter prefix over patient fields', fieldsText({ 'applicant.familyName': 'NEW', 'additional.text': 'NEW' }, 'a')],
     ['a bad value', fieldsText({ 'surgeon.familyName': 'NEW', 'surgeon.licenseExpiry': 'soon' }, 'surgeon.')],
   ];
   for (const [name, text] of refused) {
@@ -442,6 +445,22 @@ test('applyPartial applies only fields under its own prefix and throws when noth
   eq(after['surgeon.phone'], '555-0199', 'known fields under the prefix are set');
   eq(after['applicant.familyName'], JSON.parse(before).fields['applicant.familyName'], 'outside the prefix: kept');
   eq(after['surgeon.signatureDate'], JSON.parse(before).fields['surgeon.signatureDate'], 'an old file\'s date: ignored');
+
+  // A prefix wider than the civil surgeon's section applies its surgeon fields only.
+  for (const prefix of ['', 's', 'applicant.', 'a']) {
+    const wide = fieldsText({ 'surgeon.phone': '555-0100', 'applicant.familyName': 'WIDE', 'additional.text': 'WIDE',
+      'statement.email': 'wide@example.test' }, prefix);
+    if (prefix === 's') {
+      win.applyPartial(wide);
+      eq(fieldsOf(win)['surgeon.phone'], '555-0100', 'surgeon fields under "s" are applied');
+    } else {
+      throwsError(() => win.applyPartial(wide), 'prefix "' + prefix + '"');
+    }
+    const now = fieldsOf(win);
+    for (const name of ['applicant.familyName', 'additional.text', 'statement.email']) {
+      eq(now[name], JSON.parse(before).fields[name], name + ' under prefix "' + prefix + '"');
+    }
+  }
 });
 
 test('the first change after a collect is reported to the host once', (win) => {
