@@ -110,7 +110,7 @@ test('tricky text survives the round trip', (win) => {
   const text = win.collectRecord();
   const fields = JSON.parse(text).fields;
   eq(fields['applicant.familyName'], values['applicant.familyName']);
-  eq(fields['additional.text'], values['additional.text'].replace(/\r\n/g, '\n'));
+  eq(fields['additional.text'], values['additional.text'], 'a CR LF line break is kept as read');
   win.newRecord();
   win.loadRecord(text);
   eq(win.collectRecord(), text);
@@ -160,10 +160,8 @@ test('loadRecord refuses what is not a record and leaves the form unchanged', (w
     ['text field holds a number', recordText({ 'applicant.familyName': 7 })],
     ['text field holds an object', recordText({ 'applicant.familyName': { a: 1 } })],
     ['checkbox holds a text', recordText({ 'applicant.vaccinationOnly': 'yes' })],
-    ['date is not a date', recordText({ 'applicant.dateOfBirth': '15/04/1990' })],
-    ['date does not exist', recordText({ 'applicant.dateOfBirth': '1990-02-30' })],
-    ['choice not offered', recordText({ 'summary.classification': 'C' })],
-    ['select value not offered', recordText({ 'identification.type': 'library card' })],
+    ['date holds a number', recordText({ 'applicant.dateOfBirth': 19900215 })],
+    ['choice holds a boolean', recordText({ 'summary.classification': true })],
   ];
   win.fillTestData();
   win.preparePrintPacket();
@@ -174,6 +172,107 @@ test('loadRecord refuses what is not a record and leaves the form unchanged', (w
   }
   throwsError(() => win.loadRecord(undefined), 'undefined');
   eq(win.collectRecord(), before);
+});
+
+// The host reads why from the exchange buffer, after the mark, and shows it.
+test('a refused record says why in the exchange buffer, behind a mark no record text has', (win) => {
+  const buffer = win.document.getElementById('nativeBuffer');
+  const nested = '['.repeat(300) + ']'.repeat(300);
+  const cases = [
+    // [what, text, the reason says]
+    ['newer version', recordText({}, { version: 7 }), /newer version of the program \(format version 7; this one reads up to 1\)/],
+    ['nesting too deep', '{"format":"praxora-tolv-record","fields":{},"x":' + nested + '}', /nests its members deeper than 200 levels/],
+    ['not a record', '{"format":"recipe","fields":{}}', /is not a Form Tolv record/],
+    ['not JSON', 'refused:Dear doctor', /is not JSON/],
+    ['empty', '', /is empty/],
+    ['the clinic defaults', win.collectPrefix('surgeon.'), /holds the clinic defaults, not a patient record/],
+    ['a field of the wrong kind', recordText({ 'applicant.dateOfBirth': 19900215 }),
+      /field "Date of birth" \(applicant\.dateOfBirth\) holds 19900215, which is not a text/],
+    ['a long value is shortened', recordText({ 'applicant.vaccinationOnly': 'y'.repeat(100000) }),
+      /\(applicant\.vaccinationOnly\) holds "y{50,57}…", which is not true or false\.$/],
+  ];
+  for (const [what, text, says] of cases) {
+    buffer.value = text;
+    throwsError(() => win.loadRecord(buffer.value), what);
+    ok(buffer.value.startsWith('refused:'), what + ': marked, got ' + buffer.value.slice(0, 80));
+    ok(!buffer.value.includes('\n'), what + ': one line');
+    ok(says.test(buffer.value), what + ': ' + buffer.value.slice(0, 300));
+  }
+  // An opened record leaves the buffer alone: the host reads a reason only after a refusal.
+  buffer.value = recordText({ 'applicant.familyName': 'X' });
+  win.loadRecord(buffer.value);
+  eq(buffer.value, recordText({ 'applicant.familyName': 'X' }));
+});
+
+test('a value its field cannot take opens marked and is kept as read until the field is changed', (win) => {
+  const cases = [
+    // [field, value as read, what the control shows, the mark says]
+    ['applicant.dateOfBirth', '2023-02-30', '2023-02-30', /There is no day 30 in month 2\. The record holds "2023-02-30"/],
+    ['summary.examDate', '15/04/1990', '15/04/1990', /There is no month 15/],
+    ['findings.tb.cxrDate', '2026-1-5', '2026-1-5', /Not a whole date/],
+    ['identification.type', 'library card', '', /holds "library card", which is not one of the choices/],
+    ['summary.classification', 'C', null, /holds "C", which is not one of the choices/],
+  ];
+  for (const [name, value, shown, says] of cases) {
+    win.newRecord();
+    const text = recordText({ [name]: value, 'applicant.familyName': 'MARKED' });
+    win.loadRecord(text);
+    const field = TolvFields.fields().byName.get(name);
+    const control = field.controls[0];
+    eq(fieldsOf(win)[name], value, name + ' kept as read');
+    eq(fieldsOf(win)['applicant.familyName'], 'MARKED', name + ': the rest of the record opened');
+    if (shown !== null) eq(control.value, shown, name + ' shows');
+    ok(field.controls.every((c) => c.getAttribute('aria-invalid') === 'true'), name + ' marked invalid');
+    const noteIds = control.getAttribute('aria-describedby').split(' ');
+    const note = noteIds.map((id) => win.document.getElementById(id).textContent).join(' ');
+    ok(says.test(note), name + ' says why: ' + note);
+    ok(win.getComputedStyle(win.document.getElementById(noteIds.find((id) => win.document.getElementById(id).textContent)))
+      .display !== 'none', name + ': the note is shown');
+    const saved = win.collectRecord();
+    win.loadRecord(saved);
+    eq(win.collectRecord(), saved, name + ' round-trips');
+
+    // Changed by hand: the new value is the record's and the mark goes.
+    if (field.kind === 'radio') field.controls.find((c) => c.value === 'none').checked = true;
+    else if (field.kind === 'select') control.value = field.controls[0].options[1].value;
+    else control.value = '03/01/2023';
+    control.dispatchEvent(new Event(field.kind === 'date' ? 'input' : 'change', { bubbles: true }));
+    const changed = fieldsOf(win)[name];
+    ok(changed !== value && changed !== '', name + ' takes the edit, got ' + changed);
+    ok(!control.hasAttribute('aria-invalid'), name + ' mark cleared');
+  }
+});
+
+test('Open then Save gives back every value a control cannot show, and unknown members byte for byte', (win) => {
+  // A record as this page writes it, with values no control shows as read and members it
+  // does not know.
+  const text = win.collectRecord()
+    .replace('"applicant.familyName": ""', '"applicant.familyName": "line one\\nline two\\r\\nline three"')
+    .replace('"statement.email": ""', '"statement.email": " padded@example.test\\n"')
+    .replace('"additional.text": ""', '"additional.text": "crlf\\r\\nkept\\rlone cr"')
+    .replace(/\n  }\n}$/, ',\n'
+      + '    "future.count": 123456789012345678901234567890,\n'
+      + '    "future.exact": [9007199254740993, -0, 1.50, 1e400, "\\u00e9\\/"],\n'
+      + '    "__proto__": {"id":  18446744073709551617}\n'
+      + '  },\n'
+      + '  "ledger": {"id": 18446744073709551615, "nested": [ {"n": 90071992547409931} ]},\n'
+      + '  "constructor": "c"\n'
+      + '}');
+  ok(text.includes('"ledger"') && text.includes('line two'), 'the fixture is made');
+  win.loadRecord(text);
+  const saved = win.collectRecord();
+  eq(saved, text, 'the record as read');
+  eq(TolvFields.fields().byName.get('applicant.familyName').controls[0].value, 'line oneline twoline three',
+    'the single-line field shows what it can');
+  // An edit replaces the kept value; the others stay as read.
+  const family = TolvFields.fields().byName.get('applicant.familyName').controls[0];
+  family.value = 'NEW';
+  family.dispatchEvent(new Event('input', { bubbles: true }));
+  const edited = win.collectRecord();
+  eq(edited, text.replace('"line one\\nline two\\r\\nline three"', '"NEW"'));
+  // The defaults keep an unknown civil surgeon field as read, too.
+  win.loadRecord(recordText({ 'surgeon.npi': 1 }).replace('"surgeon.npi":1', '"surgeon.npi":12345678901234567890'));
+  ok(win.collectPrefix('surgeon.').includes('"surgeon.npi": 12345678901234567890'), 'collectPrefix keeps it');
 });
 
 test('loadRecord accepts missing fields and clears the rest', (win) => {
