@@ -1679,6 +1679,83 @@ test('dose fields grow as doses are entered; all five stay in the record', (win)
   ok('vaccination.dtp.dose5.source' in fieldsOf(win), 'hidden doses are still fields of the record');
 });
 
+// Wholly in the window: below the sticky toolbar and above the bottom edge.
+function wholyShown(win, control) {
+  const box = control.getBoundingClientRect();
+  const toolbar = win.document.querySelector('.toolbar').getBoundingClientRect();
+  return box.top >= toolbar.bottom - 0.5 && box.bottom <= win.innerHeight + 0.5;
+}
+
+test('a hint in the still-missing list leads the keyboard to the field it names, wholly in view', (win) => {
+  const doc = win.document;
+  setFields(win, Object.assign({ 'findings.tb.igraResult': 'positive' }, ADULT));
+  doc.getElementById('missingTool').click();
+  const cases = [
+    // [rule, the field it leads to]
+    ['test.chestXray', 'findings.tb.cxrResult'],
+    ['vaccine.mmr', 'vaccination.mmr.dose1.date'],
+    ['consistency.tbResultWithoutClass', 'findings.tb.igraResult'],
+  ];
+  for (const [rule, name] of cases) {
+    win.scrollTo(0, 0);
+    const link = doc.querySelector('#missingList a[data-rule="' + rule + '"]');
+    ok(link, rule + ' listed');
+    eq(link.dataset.field, name, rule + ' names its field');
+    link.click();
+    eq(doc.activeElement && doc.activeElement.name, name, rule + ': the keyboard is in the field');
+    ok(wholyShown(win, doc.activeElement), rule + ': the field is in view');
+  }
+  // A dose already given: the first empty one.
+  setFields(win, { 'vaccination.mmr.dose1.date': '1992-05-01' });
+  eq(doc.querySelector('#missingList a[data-rule="vaccine.mmr"]').dataset.field, 'vaccination.mmr.dose2.date');
+  doc.getElementById('missingClose').click();
+  win.scrollTo(0, 0);
+});
+
+test('a focused control is never cut off by the window\'s bottom edge', async (win) => {
+  const doc = win.document;
+  const stops = Array.from(doc.querySelectorAll('#form input, #form select, #form textarea'))
+    .filter((c) => c.getBoundingClientRect().height > 0);
+  const cut = [];
+  for (let i = 1; i < stops.length; i += 7) {
+    const control = stops[i];
+    const box = control.getBoundingClientRect();
+    // Half of it below the bottom edge, as Tab from above may leave it.
+    win.scrollTo(0, box.top + win.scrollY - win.innerHeight + box.height / 2);
+    control.focus();
+    if (!wholyShown(win, control)) cut.push(control.name);
+  }
+  eq(cut, [], 'focused controls cut off at the bottom');
+  // By a real Tab, too: the next stop half below the edge.
+  const [first, second] = [stops[0], stops[1]];
+  first.focus();
+  const box = second.getBoundingClientRect();
+  win.scrollTo(0, box.top + win.scrollY - win.innerHeight + box.height / 2);
+  await pressKeys('\t');
+  eq(doc.activeElement, second, 'Tab went to the next field');
+  ok(wholyShown(win, second), 'Tab shows the whole field');
+  win.scrollTo(0, 0);
+});
+
+test('"Still missing" brings its open list back into view instead of closing it unseen', (win) => {
+  const doc = win.document;
+  const panel = doc.getElementById('missingPanel');
+  const tool = doc.getElementById('missingTool');
+  if (!panel.hidden) doc.getElementById('missingClose').click();
+  tool.click();
+  ok(!panel.hidden, 'opened');
+  win.scrollTo(0, doc.documentElement.scrollHeight);
+  ok(panel.getBoundingClientRect().bottom < 0, 'the list is scrolled away');
+  tool.click();
+  ok(!panel.hidden, 'still open');
+  ok(panel.getBoundingClientRect().bottom > doc.querySelector('.toolbar').getBoundingClientRect().bottom
+    && panel.getBoundingClientRect().top < win.innerHeight, 'brought into view');
+  eq(doc.activeElement, doc.getElementById('missingTitle'), 'the keyboard is at the list');
+  tool.click();
+  ok(panel.hidden, 'in view, the button closes it');
+  win.scrollTo(0, 0);
+});
+
 test('the sticky toolbar never hides the field that gets focus', (win) => {
   const doc = win.document;
   const toolbar = doc.querySelector('.toolbar');
