@@ -179,7 +179,7 @@ function fields() {
     }
     field.controls.push(control);
     if (isSingleLine(control) && control.dataset.date === undefined && !control.hasAttribute('maxlength')) {
-      control.maxLength = SINGLE_LINE_LIMIT;
+      control.maxLength = singleLineLimit(control);
     }
   }
   byId('form').addEventListener('input', keptFieldEdited, true);
@@ -256,11 +256,19 @@ function choicesOf(field) {
 // long as the control shows what it was given. Editing the field replaces them.
 
 // What a single-line field takes: far more than any form field needs, and little enough that a
-// whole line of it stays quick to lay out and to type into.
+// whole line of it stays quick to lay out and to type into (one 16 MiB line kept the page busy
+// for over a minute). An e-mail address is at most 254 characters long.
 const SINGLE_LINE_LIMIT = 1000;
 
 function isSingleLine(control) {
   return control.tagName === 'INPUT' && control.type !== 'checkbox' && control.type !== 'radio';
+}
+
+function singleLineLimit(control) {
+  if (control.type === 'email') return 254;
+  if (control.type === 'tel') return 40;
+  if (/\.zip$/.test(control.name)) return 20;
+  return SINGLE_LINE_LIMIT;
 }
 
 // What the controls of a field show now, to tell whether the user changed them.

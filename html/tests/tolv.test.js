@@ -140,6 +140,63 @@ test('the typical record opens and saves back unchanged; the time it takes is re
   note('loadRecord of the test data (' + text.length + ' characters), median of 21 runs: ' + figures.join('; '));
 });
 
+test('one very long line in a single-line field opens at once, stays typeable and saves back whole', async (win) => {
+  const doc = win.document;
+  const sentence = 'Ünïcode and plain words, one line without a break; ';
+  const line = sentence.repeat(Math.ceil(16 * 1024 * 1024 / sentence.length)).slice(0, 16 * 1024 * 1024 - 400);
+  const text = recordText({ 'applicant.familyName': line, 'applicant.givenName': 'Short' });
+  const time = (what) => {
+    const started = win.performance.now();
+    what();
+    return win.performance.now() - started;
+  };
+  const loading = time(() => win.loadRecord(text));
+  const layout = time(() => void doc.body.offsetHeight);
+  const hints = time(() => TolvHints.renderHints());
+  let saved;
+  const collecting = time(() => {
+    saved = win.collectRecord();
+  });
+  note('a record of one ' + line.length + '-character line in a single-line field: loadRecord ' + loading.toFixed(0)
+    + ' ms, the layout that follows ' + layout.toFixed(0) + ' ms, renderHints ' + hints.toFixed(0) + ' ms, collectRecord '
+    + collecting.toFixed(0) + ' ms');
+  ok(loading + layout < 1000, 'opened in ' + (loading + layout).toFixed(0) + ' ms');
+  ok(hints < 200 && collecting < 1000, 'hints and save stay quick');
+  const family = TolvFields.fields().byName.get('applicant.familyName').controls[0];
+  ok(family.value.length <= family.maxLength && family.maxLength > 0, 'the field shows what it takes: ' + family.value.length);
+  const savedFields = JSON.parse(saved).fields;
+  ok(savedFields['applicant.familyName'] === line, 'the whole line is saved back');
+  eq(savedFields['applicant.givenName'], 'Short');
+  const partShown = doc.getElementById('kept-applicant.familyName');
+  ok(partShown && /Only the first 1000 of the \d+ characters/.test(partShown.textContent), 'the field says it shows only part');
+
+  // Keys typed next land where they are typed, and replace the long line.
+  const given = TolvFields.fields().byName.get('applicant.givenName').controls[0];
+  given.focus();
+  given.select();
+  await pressKeys('Ann');
+  eq(given.value, 'Ann', 'typed into the focused field');
+  ok(fieldsOf(win)['applicant.familyName'] === line, 'the long line is untouched');
+  family.focus();
+  family.select();
+  await pressKeys('Short');
+  eq(fieldsOf(win)['applicant.familyName'], 'Short', 'typing over it replaces it');
+  ok(!doc.getElementById('kept-applicant.familyName').textContent, 'and the note goes');
+
+  // Each kind of single-line field takes what suits it, and keeps a longer value whole.
+  const limits = [['applicant.givenName', 1000], ['statement.email', 254], ['surgeon.phone', 40],
+    ['applicant.address.zip', 20], ['applicant.dateOfBirth', 10]];
+  for (const [name, limit] of limits) {
+    const control = TolvFields.fields().byName.get(name).controls[0];
+    eq(control.maxLength, limit, name);
+  }
+  const longer = (limit) => '12345'.repeat(limit / 5 + 1);
+  win.loadRecord(recordText({ 'statement.email': longer(254), 'surgeon.phone': longer(40), 'applicant.address.zip': longer(20) }));
+  const back = fieldsOf(win);
+  eq([back['statement.email'], back['surgeon.phone'], back['applicant.address.zip']], [longer(254), longer(40), longer(20)]);
+  eq(TolvFields.fields().byName.get('surgeon.phone').controls[0].value, longer(40).slice(0, 40));
+});
+
 test('loadRecord refuses what is not a record and leaves the form unchanged', (win) => {
   const cases = [
     ['empty text', ''],
