@@ -157,11 +157,16 @@ test('one very long line in a single-line field opens at once, stays typeable an
   const collecting = time(() => {
     saved = win.collectRecord();
   });
+  const packet = time(() => {
+    win.preparePrintPacket();
+    void doc.body.offsetHeight;
+  });
+  win.closePrintPacket();
   note('a record of one ' + line.length + '-character line in a single-line field: loadRecord ' + loading.toFixed(0)
     + ' ms, the layout that follows ' + layout.toFixed(0) + ' ms, renderHints ' + hints.toFixed(0) + ' ms, collectRecord '
-    + collecting.toFixed(0) + ' ms');
+    + collecting.toFixed(0) + ' ms, the print packet ' + packet.toFixed(0) + ' ms');
   ok(loading + layout < 1000, 'opened in ' + (loading + layout).toFixed(0) + ' ms');
-  ok(hints < 200 && collecting < 1000, 'hints and save stay quick');
+  ok(hints < 200 && collecting < 1000 && packet < 3000, 'hints, save and print stay quick');
   const family = TolvFields.fields().byName.get('applicant.familyName').controls[0];
   ok(family.value.length <= family.maxLength && family.maxLength > 0, 'the field shows what it takes: ' + family.value.length);
   const savedFields = JSON.parse(saved).fields;
