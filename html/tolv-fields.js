@@ -57,6 +57,23 @@ function byId(id) {
   return document.getElementById(id);
 }
 
+// Focus the page moves without scrolling (a form started at the top, the form back from the
+// packet where it was): the handler that keeps focused controls in view leaves it alone.
+let quietFocus = false;
+
+function focusWithoutScrolling(target) {
+  quietFocus = true;
+  try {
+    target.focus({ preventScroll: true });
+  } finally {
+    quietFocus = false;
+  }
+}
+
+function focusIsQuiet() {
+  return quietFocus;
+}
+
 function element(tag, className, text) {
   const node = document.createElement(tag);
   if (className) node.className = className;
@@ -413,7 +430,7 @@ function labelOf(field) {
 }
 
 return {
-  VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, isPlainObject, updateDoseVisibility, fields, fieldValue,
+  VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, focusWithoutScrolling, focusIsQuiet, element, isPlainObject, updateDoseVisibility, fields, fieldValue,
   labelTextOf, readField, writeField, recordValue, emptyValue, checkedFieldValues, setForm,
 };
 })();

@@ -76,7 +76,7 @@ function goToMissing(item) {
     target = document.querySelector('[data-hints="' + item.section + '"]');
     target.tabIndex = -1;
   }
-  target.focus({ preventScroll: true });
+  TolvFields.focusWithoutScrolling(target);
   target.scrollIntoView({ block: 'center' });
 }
 
@@ -145,7 +145,7 @@ function wireMissing() {
     // An open list scrolled out of sight is brought back, not closed unseen.
     if (!panel.hidden && !panelInView(panel)) {
       renderMissing();
-      byId('missingTitle').focus({ preventScroll: true });
+      TolvFields.focusWithoutScrolling(byId('missingTitle'));
       panel.scrollIntoView({ block: 'start' });
       return;
     }

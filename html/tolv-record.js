@@ -161,7 +161,7 @@ function placeFocus() {
     return;
   }
   window.scrollTo(0, 0);
-  form.querySelector('[name]').focus({ preventScroll: true });
+  TolvFields.focusWithoutScrolling(form.querySelector('[name]'));
 }
 
 function newRecord() {

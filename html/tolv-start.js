@@ -36,7 +36,7 @@ const FOCUS_MARGIN = 8;
 // does the same for scrolling to a link target.
 function keepFocusInView(event) {
   const toolbar = document.querySelector('.toolbar');
-  if (!(event.target instanceof Element) || (toolbar && toolbar.contains(event.target))) return;
+  if (TolvFields.focusIsQuiet() || !(event.target instanceof Element) || (toolbar && toolbar.contains(event.target))) return;
   const target = event.target.getBoundingClientRect();
   if (target.height === 0) return;
   const bottom = toolbar && getComputedStyle(toolbar).position === 'sticky' ? toolbar.getBoundingClientRect().bottom : 0;
@@ -48,7 +48,8 @@ function keepFocusInView(event) {
     window.scrollBy(0, top - bottom - FOCUS_MARGIN);
   } else if (target.bottom > window.innerHeight - FOCUS_MARGIN) {
     // Down as far as the whole control shows; a control taller than the window shows its top.
-    window.scrollBy(0, Math.min(target.bottom - window.innerHeight + FOCUS_MARGIN, target.top - bottom - FOCUS_MARGIN));
+    const down = Math.min(target.bottom - window.innerHeight + FOCUS_MARGIN, target.top - bottom - FOCUS_MARGIN);
+    if (down > 0) window.scrollBy(0, down);
   }
 }
 
@@ -90,7 +91,7 @@ function initPage() {
   form.addEventListener('submit', (event) => event.preventDefault());
   // Typing can start at once, in the first field.
   if (document.activeElement === document.body || !document.activeElement) {
-    form.querySelector('[name]').focus({ preventScroll: true });
+    TolvFields.focusWithoutScrolling(form.querySelector('[name]'));
   }
   byId('packetBack').addEventListener('click', closePrintPacket);
   TolvRecovery.wireRecoveryBar();
