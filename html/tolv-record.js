@@ -31,8 +31,9 @@ let changeReported = false;
 let keptFields = Object.create(null);
 let keptMembers = Object.create(null);
 
-// A refused record leaves why in the exchange buffer behind this mark, for the host to tell
-// the user; the record text there is JSON, which never starts so.
+// A refused record leaves why in the exchange buffer behind this mark, in one line, for the
+// host to tell the user. A record text never starts so (the host also checks that the buffer
+// no longer holds the text it wrote).
 const REFUSAL_MARK = 'refused:';
 
 function parseJsonObject(text, what) {
