@@ -27,6 +27,9 @@ inline constexpr const char* kCollectRecordFailed =
 inline constexpr const char* kSaveRecordFailed = "Could not save the patient record.";
 inline constexpr const char* kNotARecord =
     "It is not a patient record that this version of Praxora can read.";
+// Begins the exchange buffer's text when the page refused a record: the rest says why, and
+// follows kNotARecord in the message.
+inline constexpr const char* kRefusalMark = "refused:";
 inline constexpr const char* kNoDataFolder =
     "There is no folder for Praxora's data: the user account has no home folder.";
 // The %s receives the record file's name.

@@ -1,12 +1,16 @@
 #include "host/page_contract.h"
 
 #include "host/buffer_protocol.h"
+#include "host/host_texts.h"
 
 namespace praxora::page {
 
 namespace {
 
 using buffer_protocol::ValueExpression;
+
+// A reason goes into a message box: long enough for a field's name and value, no longer.
+constexpr size_t kReasonLimit = 400;
 
 }  // namespace
 
@@ -16,6 +20,29 @@ bool NewRecord(IScriptBridge& bridge) {
 
 bool LoadRecordFromBuffer(IScriptBridge& bridge) {
     return bridge.RunScript("loadRecord(" + ValueExpression() + ");");
+}
+
+std::string RefusalReasonFromBuffer(IScriptBridge& bridge, const std::string& recordText) {
+    std::string text;
+    const std::string mark = texts::kRefusalMark;
+    // A record text that happens to start with the mark is still the record: the page did
+    // not get as far as writing a reason.
+    if (!bridge.GetNativeBuffer(text) || text == recordText ||
+        text.compare(0, mark.size(), mark) != 0) {
+        return {};
+    }
+    const size_t lineEnd = text.find_first_of("\r\n");
+    std::string reason =
+        text.substr(mark.size(), lineEnd == std::string::npos ? lineEnd : lineEnd - mark.size());
+    if (reason.size() > kReasonLimit) {
+        size_t end = kReasonLimit;
+        // Never inside a UTF-8 sequence.
+        while (end > 0 && (static_cast<unsigned char>(reason[end]) & 0xC0U) == 0x80U) {
+            --end;
+        }
+        reason = reason.substr(0, end) + "...";
+    }
+    return reason;
 }
 
 bool CollectRecordIntoBuffer(IScriptBridge& bridge) {

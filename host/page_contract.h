@@ -11,6 +11,10 @@ namespace praxora::page {
 bool NewRecord(IScriptBridge& bridge);
 // Text in, through the buffer: the page loads the record the buffer holds.
 bool LoadRecordFromBuffer(IScriptBridge& bridge);
+// After the page refused the record it was given: why, as the page put it into the buffer
+// behind texts::kRefusalMark (one line, at most a few hundred bytes). Empty when the page
+// left no reason: the buffer still holds recordText, or cannot be read.
+std::string RefusalReasonFromBuffer(IScriptBridge& bridge, const std::string& recordText);
 // Text out, through the buffer: the page puts its whole record into the buffer.
 bool CollectRecordIntoBuffer(IScriptBridge& bridge);
 // The civil surgeon's fields ("surgeon." names) into the buffer.

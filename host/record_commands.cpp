@@ -147,8 +147,10 @@ bool RecordCommands::OpenRecordFile(const std::string& path) {
         return false;
     }
     if (!page::LoadRecordFromBuffer(m_session.bridge)) {
-        m_session.ui.ShowError(
-            MessageWithCause(texts::kOpenRecordFailed, path, texts::kNotARecord));
+        const std::string reason = page::RefusalReasonFromBuffer(m_session.bridge, text);
+        m_session.ui.ShowError(MessageWithCause(
+            texts::kOpenRecordFailed, path,
+            reason.empty() ? texts::kNotARecord : texts::kNotARecord + (" " + reason)));
         return false;
     }
     m_recovery.SetAside();

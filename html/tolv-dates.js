@@ -175,6 +175,6 @@ function writeDate(input, iso) {
 
 return {
   parseTypedDate, impossibleDate, isIsoDate, displayDate, dateInWords, dateWords, makeDateInput, dateTyped, dateLeft,
-  readDate, writeDate,
+  readDate, writeDate, showDateProblem, showDateWords,
 };
 })();

@@ -7,7 +7,7 @@
 
 const TolvFields = (() => {
 
-const { makeDateInput, readDate, writeDate, isIsoDate } = TolvDates;
+const { makeDateInput, readDate, writeDate, isIsoDate, impossibleDate, showDateProblem, showDateWords } = TolvDates;
 
 // labEvidence: a dose may be laboratory evidence of immunity (only these diseases accept it);
 // extras: checkboxes of the row, [field, label]; immuneBy: the extras are evidence of immunity,
@@ -55,6 +55,23 @@ let fieldIndex = null;
 
 function byId(id) {
   return document.getElementById(id);
+}
+
+// Focus the page moves without scrolling (a form started at the top, the form back from the
+// packet where it was): the handler that keeps focused controls in view leaves it alone.
+let quietFocus = false;
+
+function focusWithoutScrolling(target) {
+  quietFocus = true;
+  try {
+    target.focus({ preventScroll: true });
+  } finally {
+    quietFocus = false;
+  }
+}
+
+function focusIsQuiet() {
+  return quietFocus;
 }
 
 function element(tag, className, text) {
@@ -178,7 +195,12 @@ function fields() {
       list.push(field);
     }
     field.controls.push(control);
+    if (isSingleLine(control) && control.dataset.date === undefined && !control.hasAttribute('maxlength')) {
+      control.maxLength = singleLineLimit(control);
+    }
   }
+  byId('form').addEventListener('input', keptFieldEdited, true);
+  byId('form').addEventListener('change', keptFieldEdited, true);
   fieldIndex = { list, byName };
   return fieldIndex;
 }
@@ -217,6 +239,7 @@ function readField(field) {
 
 // Setting a control's value costs even when it does not change it, and a load sets every field.
 function writeField(field, value) {
+  if (field.kept) forgetKept(field);
   const control = field.controls[0];
   switch (field.kind) {
     case 'checkbox': if (control.checked !== value) control.checked = value; break;
@@ -243,21 +266,136 @@ function choicesOf(field) {
   return field.choices;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Values a control cannot show as they were read (line breaks in a single-line field, a choice
+// the list does not offer, a date that does not exist, more text than the field takes) are
+// shown as far as the control can and kept as read: the record gives them back unchanged for as
+// long as the control shows what it was given. Editing the field replaces them.
+
+// What a single-line field takes: far more than any form field needs, and little enough that a
+// whole line of it stays quick to lay out and to type into (one 16 MiB line kept the page busy
+// for over a minute). An e-mail address is at most 254 characters long.
+const SINGLE_LINE_LIMIT = 1000;
+
+function isSingleLine(control) {
+  return control.tagName === 'INPUT' && control.type !== 'checkbox' && control.type !== 'radio';
+}
+
+function singleLineLimit(control) {
+  if (control.type === 'email') return 254;
+  if (control.type === 'tel') return 40;
+  if (/\.zip$/.test(control.name)) return 20;
+  return SINGLE_LINE_LIMIT;
+}
+
+// What the controls of a field show now, to tell whether the user changed them.
+function shownState(field) {
+  if (field.kind === 'checkbox') return field.controls[0].checked;
+  if (field.kind === 'radio') {
+    const chosen = field.controls.find((c) => c.checked);
+    return chosen ? chosen.value : null;
+  }
+  return field.controls[0].value;
+}
+
+// Where a field says that its value is kept as read: a date field has its own place.
+function keptNote(field, create) {
+  const id = 'kept-' + field.name;
+  let note = document.getElementById(id);
+  if (!note && create) {
+    note = element('span', 'value-problem');
+    note.id = id;
+    note.setAttribute('aria-live', 'polite');
+    if (field.kind === 'radio') field.controls[field.controls.length - 1].closest('label').insertAdjacentElement('afterend', note);
+    else field.controls[0].insertAdjacentElement('afterend', note);
+    for (const control of field.controls) {
+      const described = control.getAttribute('aria-describedby');
+      control.setAttribute('aria-describedby', described ? described + ' ' + id : id);
+    }
+  }
+  return note;
+}
+
+function markKept(field, message, invalid) {
+  if (field.kind === 'date') {
+    showDateProblem(field.controls[0], message);
+    showDateWords(field.controls[0], '');
+    return;
+  }
+  keptNote(field, true).textContent = message;
+  if (invalid) for (const control of field.controls) control.setAttribute('aria-invalid', 'true');
+}
+
+function forgetKept(field) {
+  field.kept = null;
+  const note = keptNote(field, false);
+  if (note) note.textContent = '';
+  if (field.kind === 'date') return;
+  for (const control of field.controls) control.removeAttribute('aria-invalid');
+}
+
+function shortText(value) {
+  const text = JSON.stringify(value);
+  return text.length > 60 ? text.slice(0, 57) + '…"' : text;
+}
+
+// Sets a field to a value read from a record, keeping what its control cannot show.
+function loadField(field, value) {
+  const control = field.controls[0];
+  if (field.kind === 'date' && value !== '' && !isIsoDate(value)) {
+    if (field.kept) forgetKept(field);
+    if (control.value !== value) control.value = value;
+    field.kept = { value, shown: shownState(field) };
+    markKept(field, (impossibleDate(value) || 'Not a whole date: type mm/dd/yyyy.')
+      + ' The record holds ' + shortText(value) + ', kept as it is until this date is changed.', true);
+    return;
+  }
+  const singleLine = isSingleLine(control);
+  const cut = singleLine && typeof value === 'string' && value.length > control.maxLength && control.maxLength > 0;
+  writeField(field, cut ? value.slice(0, control.maxLength) : value);
+  if (readField(field) === value) return;
+  field.kept = { value, shown: shownState(field) };
+  if (cut) {
+    markKept(field, 'Only the first ' + control.maxLength + ' of the ' + value.length + ' characters the record holds are '
+      + 'shown; the whole text is kept as it is until this field is changed.', false);
+  } else if (field.kind === 'select' || field.kind === 'radio') {
+    markKept(field, 'The record holds ' + shortText(value) + ', which is not one of the choices; it is kept as it is '
+      + 'until one is chosen.', true);
+  }
+}
+
+// The value a record holds for a field: the one kept as read while the control still shows it.
+function recordValue(field) {
+  if (field.kept) {
+    if (shownState(field) === field.kept.shown) return field.kept.value;
+    forgetKept(field);
+  }
+  return readField(field);
+}
+
+// A field changed by hand no longer holds the value kept for it, and says so at once.
+function keptFieldEdited(event) {
+  const field = event.target && event.target.name ? fields().byName.get(event.target.name) : null;
+  if (field && field.kept && shownState(field) !== field.kept.shown) forgetKept(field);
+}
+
 // Returns null when the value suits the field, else why it does not. Values that a control
 // would silently change or drop are refused, so that a record never loses data on its way in.
-function valueProblem(field, value) {
-  if (field.kind === 'checkbox') return typeof value === 'boolean' ? null : 'must be true or false';
-  if (typeof value !== 'string') return 'must be a text';
-  if (value === '') return null;
-  if (field.kind === 'date') return isIsoDate(value) ? null : 'is not a date (YYYY-MM-DD)';
+// typeOnly: only a value of the wrong kind is a problem (loadRecord keeps the others as read).
+function valueProblem(field, value, typeOnly) {
+  if (field.kind === 'checkbox') return typeof value === 'boolean' ? null : 'which is not true or false';
+  if (typeof value !== 'string') return 'which is not a text';
+  if (value === '' || typeOnly) return null;
+  if (field.kind === 'date') return isIsoDate(value) ? null : 'which is not a date (YYYY-MM-DD)';
   if (field.kind === 'select' || field.kind === 'radio') {
-    return choicesOf(field).has(value) ? null : 'is not one of the choices';
+    return choicesOf(field).has(value) ? null : 'which is not one of the choices';
   }
   return null;
 }
 
 // Checks every member first and only then writes, so a bad text leaves the form unchanged.
-function checkedFieldValues(fieldsObject) {
+// The error names the field and the value. typeOnly: see valueProblem.
+function checkedFieldValues(fieldsObject, typeOnly = false) {
   const { byName } = fields();
   const known = [];
   const unknown = Object.create(null);
@@ -268,8 +406,12 @@ function checkedFieldValues(fieldsObject) {
       unknown[name] = value;
       continue;
     }
-    const problem = valueProblem(field, value === null ? emptyValue(field) : value);
-    if (problem) throw new Error('Field "' + name + '" ' + problem + '.');
+    const problem = valueProblem(field, value === null ? emptyValue(field) : value, typeOnly);
+    if (problem) {
+      const error = new Error('The field "' + labelOf(field) + '" (' + name + ') holds ' + shortText(value) + ', ' + problem + '.');
+      error.field = name;
+      throw error;
+    }
     known.push([field, value === null ? emptyValue(field) : value]);
   }
   return { known, unknown };
@@ -278,11 +420,17 @@ function checkedFieldValues(fieldsObject) {
 // Sets every field to its value in the map, or empty. Each control is written once and only
 // when it changes: a form that is cleared and then filled lays itself out anew twice over.
 function setForm(values = new Map()) {
-  for (const field of fields().list) writeField(field, values.has(field) ? values.get(field) : emptyValue(field));
+  for (const field of fields().list) loadField(field, values.has(field) ? values.get(field) : emptyValue(field));
+}
+
+function labelOf(field) {
+  const control = field.controls[0];
+  const holder = field.kind === 'radio' ? control.closest('fieldset').querySelector('legend') : control.closest('label');
+  return holder ? (holder.querySelector('.lt') || holder).textContent.trim() : field.name;
 }
 
 return {
-  VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, element, isPlainObject, updateDoseVisibility, fields, fieldValue,
-  labelTextOf, readField, writeField, emptyValue, checkedFieldValues, setForm,
+  VACCINES, DOSES_PER_VACCINE, WAIVER_REASONS, byId, focusWithoutScrolling, focusIsQuiet, element, isPlainObject, updateDoseVisibility, fields, fieldValue,
+  labelTextOf, readField, writeField, recordValue, emptyValue, checkedFieldValues, setForm,
 };
 })();

@@ -7,7 +7,7 @@
 
 const TolvMissing = (() => {
 
-const { byId, element, fields } = TolvFields;
+const { byId, element, fields, DOSES_PER_VACCINE } = TolvFields;
 const { hintContext, fieldLabel, evaluateHints } = TolvHints;
 const { HINT_RULES } = TolvRules;
 
@@ -27,10 +27,35 @@ function missingItems() {
   const { bySection } = evaluateHints();
   for (const section of Object.keys(bySection)) {
     for (const hint of bySection[section]) {
-      if (BLOCKING_HINT_KINDS.includes(hint.kind)) items.push({ text: hint.text, section, rule: hint.id });
+      if (!BLOCKING_HINT_KINDS.includes(hint.kind)) continue;
+      const rule = HINT_RULES.find((r) => r.id === hint.id);
+      items.push({ text: hint.text, section, rule: hint.id, field: rule ? fieldOfRule(rule, context) : null });
     }
   }
   return items;
+}
+
+// The field where a hint is put right: for a vaccine its first empty dose, otherwise the first
+// field of the form that the rule reads. Null when it reads none directly (the hints of the
+// section are shown then).
+function fieldOfRule(rule, context) {
+  const { byName } = fields();
+  if (rule.kind === 'vaccine') {
+    const doses = Array.from({ length: DOSES_PER_VACCINE }, (_, i) => 'vaccination.' + rule.vaccine + '.dose' + (i + 1) + '.date');
+    return doses.find((name) => context.value(name) === '') || doses[0];
+  }
+  const read = [];
+  const recording = (name) => {
+    read.push(name);
+    return context.value(name);
+  };
+  try {
+    if (rule.kind === 'test') rule.done(recording);
+    else if (rule.kind === 'consistency') rule.check(Object.assign(Object.create(null), context, { value: recording }));
+  } catch (error) {
+    return null;
+  }
+  return read.find((name) => byName.has(name)) || null;
 }
 
 function sectionName(name) {
@@ -39,7 +64,8 @@ function sectionName(name) {
   return section ? section.querySelector('legend').textContent.trim() : '';
 }
 
-// Back in the form, at the field, or at the hints of the section.
+// Back in the form, in the field (the keyboard lands where the eye is), or at the hints of the
+// section when the item names no field.
 function goToMissing(item) {
   closePrintPacket();
   let target;
@@ -50,7 +76,7 @@ function goToMissing(item) {
     target = document.querySelector('[data-hints="' + item.section + '"]');
     target.tabIndex = -1;
   }
-  target.focus({ preventScroll: true });
+  TolvFields.focusWithoutScrolling(target);
   target.scrollIntoView({ block: 'center' });
 }
 
@@ -63,7 +89,7 @@ function renderMissing() {
     const link = element('a', '', item.text);
     link.href = '#';
     if (item.field) link.dataset.field = item.field;
-    else link.dataset.rule = item.rule;
+    if (item.rule) link.dataset.rule = item.rule;
     link.addEventListener('click', (event) => {
       event.preventDefault();
       goToMissing(item);
@@ -104,11 +130,27 @@ function hideMissingWithPacket() {
   }
 }
 
+// Whether any of the open list is in the window, below the sticky toolbar.
+function panelInView(panel) {
+  const box = panel.getBoundingClientRect();
+  const toolbar = document.querySelector('.toolbar');
+  const top = toolbar ? toolbar.getBoundingClientRect().bottom : 0;
+  return box.bottom > top && box.top < window.innerHeight;
+}
+
 function wireMissing() {
   byId('missingTool').addEventListener('click', () => {
-    delete byId('missingPanel').dataset.withPacket;
-    showMissing(byId('missingPanel').hidden);
-    if (!byId('missingPanel').hidden) byId('missingTitle').focus();
+    const panel = byId('missingPanel');
+    delete panel.dataset.withPacket;
+    // An open list scrolled out of sight is brought back, not closed unseen.
+    if (!panel.hidden && !panelInView(panel)) {
+      renderMissing();
+      TolvFields.focusWithoutScrolling(byId('missingTitle'));
+      panel.scrollIntoView({ block: 'start' });
+      return;
+    }
+    showMissing(panel.hidden);
+    if (!panel.hidden) byId('missingTitle').focus();
   });
   byId('missingClose').addEventListener('click', () => showMissing(false));
 }

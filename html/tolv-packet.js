@@ -538,7 +538,7 @@ function preparePrintPacket() {
   TolvMissing.showMissingWithPacket();
   window.scrollTo(0, 0);
   // Keyboard users land on the way back, since the field they were in is now hidden.
-  byId('packetBack').focus({ preventScroll: true });
+  TolvFields.focusWithoutScrolling(byId('packetBack'));
   return count;
 }
 
@@ -553,7 +553,7 @@ function closePrintPacket() {
   window.scrollTo(0, editorScrollY);
   if (document.activeElement === byId('packetBack') || document.activeElement === document.body) {
     const target = focusBeforePacket && focusBeforePacket.isConnected ? focusBeforePacket : byId('form').querySelector('[name]');
-    target.focus({ preventScroll: true });
+    TolvFields.focusWithoutScrolling(target);
   }
   focusBeforePacket = null;
 }

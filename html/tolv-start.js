@@ -26,21 +26,31 @@ function wireToolbar() {
   }
 }
 
-// The engines scroll a focused control into view only when it is outside the window, so one
-// that lands under the sticky toolbar (Shift+Tab going up) is moved out from under it here,
-// together with the heading of its group where the window has room for both; scroll-padding
-// in the stylesheet does the same for scrolling to a link target.
-function keepFocusClearOfToolbar(event) {
+// Room kept between a focused control and the edge of what the window shows.
+const FOCUS_MARGIN = 8;
+
+// The engines scroll a focused control into view only when it is wholly outside the window, so
+// one that lands under the sticky toolbar (Shift+Tab going up) or half below the window's bottom
+// edge (Tab going down) is moved wholly into view here: under the toolbar together with the
+// heading of its group where the window has room for both. scroll-padding in the stylesheet
+// does the same for scrolling to a link target.
+function keepFocusInView(event) {
   const toolbar = document.querySelector('.toolbar');
-  if (!toolbar || !(event.target instanceof Element) || toolbar.contains(event.target)
-    || getComputedStyle(toolbar).position !== 'sticky') return;
-  const bottom = toolbar.getBoundingClientRect().bottom;
+  if (TolvFields.focusIsQuiet() || !(event.target instanceof Element) || (toolbar && toolbar.contains(event.target))) return;
   const target = event.target.getBoundingClientRect();
+  if (target.height === 0) return;
+  const bottom = toolbar && getComputedStyle(toolbar).position === 'sticky' ? toolbar.getBoundingClientRect().bottom : 0;
   const group = event.target.closest('fieldset');
   const legend = group && group.querySelector(':scope > legend');
   const heading = legend ? legend.getBoundingClientRect().top : target.top;
-  const top = heading < bottom && target.bottom - heading + 8 <= window.innerHeight - bottom ? heading : target.top;
-  if (top < bottom) window.scrollBy(0, top - bottom - 8);
+  const top = heading < bottom && target.bottom - heading + FOCUS_MARGIN <= window.innerHeight - bottom ? heading : target.top;
+  if (top < bottom) {
+    window.scrollBy(0, top - bottom - FOCUS_MARGIN);
+  } else if (target.bottom > window.innerHeight - FOCUS_MARGIN) {
+    // Down as far as the whole control shows; a control taller than the window shows its top.
+    const down = Math.min(target.bottom - window.innerHeight + FOCUS_MARGIN, target.top - bottom - FOCUS_MARGIN);
+    if (down > 0) window.scrollBy(0, down);
+  }
 }
 
 function initPage() {
@@ -55,7 +65,7 @@ function initPage() {
     button.addEventListener('click', () => TolvHints.markUnmarkedRows(button.dataset.markWaiver));
   }
   // Focus events in the capture phase, which reach the document from every control.
-  document.addEventListener('focus', keepFocusClearOfToolbar, true);
+  document.addEventListener('focus', keepFocusInView, true);
   const form = byId('form');
   form.addEventListener('input', (event) => {
     TolvRecord.reportChange();
@@ -81,7 +91,7 @@ function initPage() {
   form.addEventListener('submit', (event) => event.preventDefault());
   // Typing can start at once, in the first field.
   if (document.activeElement === document.body || !document.activeElement) {
-    form.querySelector('[name]').focus({ preventScroll: true });
+    TolvFields.focusWithoutScrolling(form.querySelector('[name]'));
   }
   byId('packetBack').addEventListener('click', closePrintPacket);
   TolvRecovery.wireRecoveryBar();

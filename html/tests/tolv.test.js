@@ -138,7 +138,7 @@ test('tricky text survives the round trip', (win) => {
   const text = win.collectRecord();
   const fields = JSON.parse(text).fields;
   eq(fields['applicant.familyName'], values['applicant.familyName']);
-  eq(fields['additional.text'], values['additional.text'].replace(/\r\n/g, '\n'));
+  eq(fields['additional.text'], values['additional.text'], 'a CR LF line break is kept as read');
   win.newRecord();
   win.loadRecord(text);
   eq(win.collectRecord(), text);
@@ -168,6 +168,68 @@ test('the typical record opens and saves back unchanged; the time it takes is re
   note('loadRecord of the test data (' + text.length + ' characters), median of 21 runs: ' + figures.join('; '));
 });
 
+test('one very long line in a single-line field opens at once, stays typeable and saves back whole', async (win) => {
+  const doc = win.document;
+  const sentence = 'Ünïcode and plain words, one line without a break; ';
+  const line = sentence.repeat(Math.ceil(16 * 1024 * 1024 / sentence.length)).slice(0, 16 * 1024 * 1024 - 400);
+  const text = recordText({ 'applicant.familyName': line, 'applicant.givenName': 'Short' });
+  const time = (what) => {
+    const started = win.performance.now();
+    what();
+    return win.performance.now() - started;
+  };
+  const loading = time(() => win.loadRecord(text));
+  const layout = time(() => void doc.body.offsetHeight);
+  const hints = time(() => TolvHints.renderHints());
+  let saved;
+  const collecting = time(() => {
+    saved = win.collectRecord();
+  });
+  const packet = time(() => {
+    win.preparePrintPacket();
+    void doc.body.offsetHeight;
+  });
+  win.closePrintPacket();
+  note('a record of one ' + line.length + '-character line in a single-line field: loadRecord ' + loading.toFixed(0)
+    + ' ms, the layout that follows ' + layout.toFixed(0) + ' ms, renderHints ' + hints.toFixed(0) + ' ms, collectRecord '
+    + collecting.toFixed(0) + ' ms, the print packet ' + packet.toFixed(0) + ' ms');
+  ok(loading + layout < 1000, 'opened in ' + (loading + layout).toFixed(0) + ' ms');
+  ok(hints < 200 && collecting < 1000 && packet < 3000, 'hints, save and print stay quick');
+  const family = TolvFields.fields().byName.get('applicant.familyName').controls[0];
+  ok(family.value.length <= family.maxLength && family.maxLength > 0, 'the field shows what it takes: ' + family.value.length);
+  const savedFields = JSON.parse(saved).fields;
+  ok(savedFields['applicant.familyName'] === line, 'the whole line is saved back');
+  eq(savedFields['applicant.givenName'], 'Short');
+  const partShown = doc.getElementById('kept-applicant.familyName');
+  ok(partShown && /Only the first 1000 of the \d+ characters/.test(partShown.textContent), 'the field says it shows only part');
+
+  // Keys typed next land where they are typed, and replace the long line.
+  const given = TolvFields.fields().byName.get('applicant.givenName').controls[0];
+  given.focus();
+  given.select();
+  await pressKeys('Ann');
+  eq(given.value, 'Ann', 'typed into the focused field');
+  ok(fieldsOf(win)['applicant.familyName'] === line, 'the long line is untouched');
+  family.focus();
+  family.select();
+  await pressKeys('Short');
+  eq(fieldsOf(win)['applicant.familyName'], 'Short', 'typing over it replaces it');
+  ok(!doc.getElementById('kept-applicant.familyName').textContent, 'and the note goes');
+
+  // Each kind of single-line field takes what suits it, and keeps a longer value whole.
+  const limits = [['applicant.givenName', 1000], ['statement.email', 254], ['surgeon.phone', 40],
+    ['applicant.address.zip', 20], ['applicant.dateOfBirth', 10]];
+  for (const [name, limit] of limits) {
+    const control = TolvFields.fields().byName.get(name).controls[0];
+    eq(control.maxLength, limit, name);
+  }
+  const longer = (limit) => '12345'.repeat(limit / 5 + 1);
+  win.loadRecord(recordText({ 'statement.email': longer(254), 'surgeon.phone': longer(40), 'applicant.address.zip': longer(20) }));
+  const back = fieldsOf(win);
+  eq([back['statement.email'], back['surgeon.phone'], back['applicant.address.zip']], [longer(254), longer(40), longer(20)]);
+  eq(TolvFields.fields().byName.get('surgeon.phone').controls[0].value, longer(40).slice(0, 40));
+});
+
 test('loadRecord refuses what is not a record and leaves the form unchanged', (win) => {
   const cases = [
     ['empty text', ''],
@@ -188,10 +250,8 @@ test('loadRecord refuses what is not a record and leaves the form unchanged', (w
     ['text field holds a number', recordText({ 'applicant.familyName': 7 })],
     ['text field holds an object', recordText({ 'applicant.familyName': { a: 1 } })],
     ['checkbox holds a text', recordText({ 'applicant.vaccinationOnly': 'yes' })],
-    ['date is not a date', recordText({ 'applicant.dateOfBirth': '15/04/1990' })],
-    ['date does not exist', recordText({ 'applicant.dateOfBirth': '1990-02-30' })],
-    ['choice not offered', recordText({ 'summary.classification': 'C' })],
-    ['select value not offered', recordText({ 'identification.type': 'library card' })],
+    ['date holds a number', recordText({ 'applicant.dateOfBirth': 19900215 })],
+    ['choice holds a boolean', recordText({ 'summary.classification': true })],
   ];
   win.fillTestData();
   win.preparePrintPacket();
@@ -202,6 +262,107 @@ test('loadRecord refuses what is not a record and leaves the form unchanged', (w
   }
   throwsError(() => win.loadRecord(undefined), 'undefined');
   eq(win.collectRecord(), before);
+});
+
+// The host reads why from the exchange buffer, after the mark, and shows it.
+test('a refused record says why in the exchange buffer, behind a mark no record text has', (win) => {
+  const buffer = win.document.getElementById('nativeBuffer');
+  const nested = '['.repeat(300) + ']'.repeat(300);
+  const cases = [
+    // [what, text, the reason says]
+    ['newer version', recordText({}, { version: 7 }), /newer version of the program \(format version 7; this one reads up to 1\)/],
+    ['nesting too deep', '{"format":"praxora-tolv-record","fields":{},"x":' + nested + '}', /nests its members deeper than 200 levels/],
+    ['not a record', '{"format":"recipe","fields":{}}', /is not a Form Tolv record/],
+    ['not JSON', 'refused:Dear doctor', /is not JSON/],
+    ['empty', '', /is empty/],
+    ['the clinic defaults', win.collectPrefix('surgeon.'), /holds the clinic defaults, not a patient record/],
+    ['a field of the wrong kind', recordText({ 'applicant.dateOfBirth': 19900215 }),
+      /field "Date of birth" \(applicant\.dateOfBirth\) holds 19900215, which is not a text/],
+    ['a long value is shortened', recordText({ 'applicant.vaccinationOnly': 'y'.repeat(100000) }),
+      /\(applicant\.vaccinationOnly\) holds "y{50,57}…", which is not true or false\.$/],
+  ];
+  for (const [what, text, says] of cases) {
+    buffer.value = text;
+    throwsError(() => win.loadRecord(buffer.value), what);
+    ok(buffer.value.startsWith('refused:'), what + ': marked, got ' + buffer.value.slice(0, 80));
+    ok(!buffer.value.includes('\n'), what + ': one line');
+    ok(says.test(buffer.value), what + ': ' + buffer.value.slice(0, 300));
+  }
+  // An opened record leaves the buffer alone: the host reads a reason only after a refusal.
+  buffer.value = recordText({ 'applicant.familyName': 'X' });
+  win.loadRecord(buffer.value);
+  eq(buffer.value, recordText({ 'applicant.familyName': 'X' }));
+});
+
+test('a value its field cannot take opens marked and is kept as read until the field is changed', (win) => {
+  const cases = [
+    // [field, value as read, what the control shows, the mark says]
+    ['applicant.dateOfBirth', '2023-02-30', '2023-02-30', /There is no day 30 in month 2\. The record holds "2023-02-30"/],
+    ['summary.examDate', '15/04/1990', '15/04/1990', /There is no month 15/],
+    ['findings.tb.cxrDate', '2026-1-5', '2026-1-5', /Not a whole date/],
+    ['identification.type', 'library card', '', /holds "library card", which is not one of the choices/],
+    ['summary.classification', 'C', null, /holds "C", which is not one of the choices/],
+  ];
+  for (const [name, value, shown, says] of cases) {
+    win.newRecord();
+    const text = recordText({ [name]: value, 'applicant.familyName': 'MARKED' });
+    win.loadRecord(text);
+    const field = TolvFields.fields().byName.get(name);
+    const control = field.controls[0];
+    eq(fieldsOf(win)[name], value, name + ' kept as read');
+    eq(fieldsOf(win)['applicant.familyName'], 'MARKED', name + ': the rest of the record opened');
+    if (shown !== null) eq(control.value, shown, name + ' shows');
+    ok(field.controls.every((c) => c.getAttribute('aria-invalid') === 'true'), name + ' marked invalid');
+    const noteIds = control.getAttribute('aria-describedby').split(' ');
+    const note = noteIds.map((id) => win.document.getElementById(id).textContent).join(' ');
+    ok(says.test(note), name + ' says why: ' + note);
+    ok(win.getComputedStyle(win.document.getElementById(noteIds.find((id) => win.document.getElementById(id).textContent)))
+      .display !== 'none', name + ': the note is shown');
+    const saved = win.collectRecord();
+    win.loadRecord(saved);
+    eq(win.collectRecord(), saved, name + ' round-trips');
+
+    // Changed by hand: the new value is the record's and the mark goes.
+    if (field.kind === 'radio') field.controls.find((c) => c.value === 'none').checked = true;
+    else if (field.kind === 'select') control.value = field.controls[0].options[1].value;
+    else control.value = '03/01/2023';
+    control.dispatchEvent(new Event(field.kind === 'date' ? 'input' : 'change', { bubbles: true }));
+    const changed = fieldsOf(win)[name];
+    ok(changed !== value && changed !== '', name + ' takes the edit, got ' + changed);
+    ok(!control.hasAttribute('aria-invalid'), name + ' mark cleared');
+  }
+});
+
+test('Open then Save gives back every value a control cannot show, and unknown members byte for byte', (win) => {
+  // A record as this page writes it, with values no control shows as read and members it
+  // does not know.
+  const text = win.collectRecord()
+    .replace('"applicant.familyName": ""', '"applicant.familyName": "line one\\nline two\\r\\nline three"')
+    .replace('"statement.email": ""', '"statement.email": " padded@example.test\\n"')
+    .replace('"additional.text": ""', '"additional.text": "crlf\\r\\nkept\\rlone cr"')
+    .replace(/\n  }\n}$/, ',\n'
+      + '    "future.count": 123456789012345678901234567890,\n'
+      + '    "future.exact": [9007199254740993, -0, 1.50, 1e400, "\\u00e9\\/"],\n'
+      + '    "__proto__": {"id":  18446744073709551617}\n'
+      + '  },\n'
+      + '  "ledger": {"id": 18446744073709551615, "nested": [ {"n": 90071992547409931} ]},\n'
+      + '  "constructor": "c"\n'
+      + '}');
+  ok(text.includes('"ledger"') && text.includes('line two'), 'the fixture is made');
+  win.loadRecord(text);
+  const saved = win.collectRecord();
+  eq(saved, text, 'the record as read');
+  eq(TolvFields.fields().byName.get('applicant.familyName').controls[0].value, 'line oneline twoline three',
+    'the single-line field shows what it can');
+  // An edit replaces the kept value; the others stay as read.
+  const family = TolvFields.fields().byName.get('applicant.familyName').controls[0];
+  family.value = 'NEW';
+  family.dispatchEvent(new Event('input', { bubbles: true }));
+  const edited = win.collectRecord();
+  eq(edited, text.replace('"line one\\nline two\\r\\nline three"', '"NEW"'));
+  // The defaults keep an unknown civil surgeon field as read, too.
+  win.loadRecord(recordText({ 'surgeon.npi': 1 }).replace('"surgeon.npi":1', '"surgeon.npi":12345678901234567890'));
+  ok(win.collectPrefix('surgeon.').includes('"surgeon.npi": 12345678901234567890'), 'collectPrefix keeps it');
 });
 
 test('loadRecord accepts missing fields and clears the rest', (win) => {
@@ -458,6 +619,9 @@ test('applyPartial applies only fields under its own prefix and throws when noth
     ['only fields outside the prefix', fieldsText({ 'applicant.familyName': 'NEW' }, 'surgeon.')],
     ['only a per-examination value', fieldsText({ 'surgeon.signatureDate': '2020-01-01' }, 'surgeon.')],
     ['only unknown fields', fieldsText({ 'surgeon.unknownFutureField': 'x' }, 'surgeon.')],
+    // Whatever prefix a defaults file names, a patient's fields are never the clinic's.
+    ['a patient prefix', fieldsText({ 'applicant.familyName': 'NEW', 'findings.remarks': 'NEW' }, 'applicant.')],
+    ['a one-letter prefix over patient fields', fieldsText({ 'applicant.familyName': 'NEW', 'additional.text': 'NEW' }, 'a')],
     ['a bad value', fieldsText({ 'surgeon.familyName': 'NEW', 'surgeon.licenseExpiry': 'soon' }, 'surgeon.')],
   ];
   for (const [name, text] of refused) {
@@ -470,6 +634,22 @@ test('applyPartial applies only fields under its own prefix and throws when noth
   eq(after['surgeon.phone'], '555-0199', 'known fields under the prefix are set');
   eq(after['applicant.familyName'], JSON.parse(before).fields['applicant.familyName'], 'outside the prefix: kept');
   eq(after['surgeon.signatureDate'], JSON.parse(before).fields['surgeon.signatureDate'], 'an old file\'s date: ignored');
+
+  // A prefix wider than the civil surgeon's section applies its surgeon fields only.
+  for (const prefix of ['', 's', 'applicant.', 'a']) {
+    const wide = fieldsText({ 'surgeon.phone': '555-0100', 'applicant.familyName': 'WIDE', 'additional.text': 'WIDE',
+      'statement.email': 'wide@example.test' }, prefix);
+    if (prefix === 's') {
+      win.applyPartial(wide);
+      eq(fieldsOf(win)['surgeon.phone'], '555-0100', 'surgeon fields under "s" are applied');
+    } else {
+      throwsError(() => win.applyPartial(wide), 'prefix "' + prefix + '"');
+    }
+    const now = fieldsOf(win);
+    for (const name of ['applicant.familyName', 'additional.text', 'statement.email']) {
+      eq(now[name], JSON.parse(before).fields[name], name + ' under prefix "' + prefix + '"');
+    }
+  }
 });
 
 test('the first change after a collect is reported to the host once', (win) => {
@@ -1587,6 +1767,83 @@ test('dose fields grow as doses are entered; all five stay in the record', (win)
   win.newRecord();
   eq(shown('dtp'), 1, 'a new record starts short again');
   ok('vaccination.dtp.dose5.source' in fieldsOf(win), 'hidden doses are still fields of the record');
+});
+
+// Wholly in the window: below the sticky toolbar and above the bottom edge.
+function wholyShown(win, control) {
+  const box = control.getBoundingClientRect();
+  const toolbar = win.document.querySelector('.toolbar').getBoundingClientRect();
+  return box.top >= toolbar.bottom - 0.5 && box.bottom <= win.innerHeight + 0.5;
+}
+
+test('a hint in the still-missing list leads the keyboard to the field it names, wholly in view', (win) => {
+  const doc = win.document;
+  setFields(win, Object.assign({ 'findings.tb.igraResult': 'positive' }, ADULT));
+  doc.getElementById('missingTool').click();
+  const cases = [
+    // [rule, the field it leads to]
+    ['test.chestXray', 'findings.tb.cxrResult'],
+    ['vaccine.mmr', 'vaccination.mmr.dose1.date'],
+    ['consistency.tbResultWithoutClass', 'findings.tb.igraResult'],
+  ];
+  for (const [rule, name] of cases) {
+    win.scrollTo(0, 0);
+    const link = doc.querySelector('#missingList a[data-rule="' + rule + '"]');
+    ok(link, rule + ' listed');
+    eq(link.dataset.field, name, rule + ' names its field');
+    link.click();
+    eq(doc.activeElement && doc.activeElement.name, name, rule + ': the keyboard is in the field');
+    ok(wholyShown(win, doc.activeElement), rule + ': the field is in view');
+  }
+  // A dose already given: the first empty one.
+  setFields(win, { 'vaccination.mmr.dose1.date': '1992-05-01' });
+  eq(doc.querySelector('#missingList a[data-rule="vaccine.mmr"]').dataset.field, 'vaccination.mmr.dose2.date');
+  doc.getElementById('missingClose').click();
+  win.scrollTo(0, 0);
+});
+
+test('a focused control is never cut off by the window\'s bottom edge', async (win) => {
+  const doc = win.document;
+  const stops = Array.from(doc.querySelectorAll('#form input, #form select, #form textarea'))
+    .filter((c) => c.getBoundingClientRect().height > 0);
+  const cut = [];
+  for (let i = 1; i < stops.length; i += 7) {
+    const control = stops[i];
+    const box = control.getBoundingClientRect();
+    // Half of it below the bottom edge, as Tab from above may leave it.
+    win.scrollTo(0, box.top + win.scrollY - win.innerHeight + box.height / 2);
+    control.focus();
+    if (!wholyShown(win, control)) cut.push(control.name);
+  }
+  eq(cut, [], 'focused controls cut off at the bottom');
+  // By a real Tab, too: the next stop half below the edge.
+  const [first, second] = [stops[0], stops[1]];
+  first.focus();
+  const box = second.getBoundingClientRect();
+  win.scrollTo(0, box.top + win.scrollY - win.innerHeight + box.height / 2);
+  await pressKeys('\t');
+  eq(doc.activeElement, second, 'Tab went to the next field');
+  ok(wholyShown(win, second), 'Tab shows the whole field');
+  win.scrollTo(0, 0);
+});
+
+test('"Still missing" brings its open list back into view instead of closing it unseen', (win) => {
+  const doc = win.document;
+  const panel = doc.getElementById('missingPanel');
+  const tool = doc.getElementById('missingTool');
+  if (!panel.hidden) doc.getElementById('missingClose').click();
+  tool.click();
+  ok(!panel.hidden, 'opened');
+  win.scrollTo(0, doc.documentElement.scrollHeight);
+  ok(panel.getBoundingClientRect().bottom < 0, 'the list is scrolled away');
+  tool.click();
+  ok(!panel.hidden, 'still open');
+  ok(panel.getBoundingClientRect().bottom > doc.querySelector('.toolbar').getBoundingClientRect().bottom
+    && panel.getBoundingClientRect().top < win.innerHeight, 'brought into view');
+  eq(doc.activeElement, doc.getElementById('missingTitle'), 'the keyboard is at the list');
+  tool.click();
+  ok(panel.hidden, 'in view, the button closes it');
+  win.scrollTo(0, 0);
 });
 
 test('the sticky toolbar never hides the field that gets focus', (win) => {

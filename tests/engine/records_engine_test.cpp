@@ -63,7 +63,7 @@ TEST_F(RecordsEngineTest, FileThePageCannotReadIsNotBound) {
               std::vector<std::string>{"Could not open the selected patient record.\n\n" +
                                        notARecord.string() +
                                        "\nIt is not a patient record that this version of "
-                                       "Praxora can read."});
+                                       "Praxora can read. The record is not a Form Tolv record."});
     EXPECT_EQ(View().CurrentPath(), "");
 }
 

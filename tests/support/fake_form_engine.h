@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/form_engine.h"
@@ -20,6 +21,9 @@ public:
     std::string buffer;
     // Scripts that "throw" when run.
     std::vector<std::string> failingScripts;
+    // Scripts that put a text into the buffer and then "throw", as a page that refuses what
+    // it was given and says why.
+    std::vector<std::pair<std::string, std::string>> refusingScripts;
     // Runs inside RunScript, as the engine's nested main loop would run other events.
     std::function<void(const std::string&)> whileScriptRuns;
     // What the page does when a script runs (for example fill the buffer).
@@ -81,6 +85,12 @@ public:
         for (const auto& slow : slowScripts) {
             if (slow == script) {
                 lastOutcome = WaitOutcome::TimedOut;
+                return false;
+            }
+        }
+        for (const auto& [refusing, why] : refusingScripts) {
+            if (refusing == script) {
+                buffer = why;
                 return false;
             }
         }

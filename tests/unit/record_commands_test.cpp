@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -650,6 +651,76 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenRecordTest,
                                            OpenCase{"Record", OpenCase::Record, true},
                                            OpenCase{"JsonRecord", OpenCase::JsonRecord, true}),
                          NamedCase());
+
+struct RefusalCase {
+    const char* name;
+    std::string fileText;
+    std::optional<std::string> pageLeaves;  // none: the page throws before writing anything
+    std::string cause;                      // the message's last line
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedRecordTest : public RecordCommandsTest,
+                          public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedRecordTest, TheMessageEndsWithWhyThePageRefusedTheRecord) {
+    const RefusalCase& c = GetParam();
+    const fs::path file = m_root / "visit-0412.tolv";
+    WriteBytes(file, kBom + c.fileText);
+    if (c.pageLeaves) {
+        m_engine.refusingScripts.emplace_back(kLoadRecord, *c.pageLeaves);
+    } else {
+        m_engine.failingScripts.push_back(kLoadRecord);
+    }
+    AnswerFile(file);
+
+    m_view.OpenRecord();
+
+    ASSERT_EQ(m_ui.errors.size(), 1u);
+    EXPECT_EQ(m_ui.errors[0],
+              "Could not open the selected patient record.\n\n" + file.string() + "\n" + c.cause);
+    EXPECT_EQ(m_view.CurrentPath(), "");
+    EXPECT_EQ(std::count(m_engine.scripts.begin(), m_engine.scripts.end(), kRecordOpenedToast), 0);
+}
+
+const std::string kCannotRead = "It is not a patient record that this version of Praxora can read.";
+const std::string kNewer =
+    "The record was written by a newer version of the program (format version 2; this one "
+    "reads up to 1).";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, RefusedRecordTest,
+    ::testing::Values(RefusalCase{"ReasonAfterTheMark", "{\"version\":2}", "refused:" + kNewer,
+                                  kCannotRead + " " + kNewer},
+                      RefusalCase{"OnlyItsFirstLine", "{}",
+                                  "refused:Nested too deep.\nSecond line\r\n",
+                                  kCannotRead + " Nested too deep."},
+                      // The page died before it wrote a reason: the buffer holds the record, whose
+                      // own text must never pass for one.
+                      RefusalCase{"RecordTextThatLooksLikeAReason", "refused:Your record is fine.",
+                                  std::nullopt, kCannotRead},
+                      RefusalCase{"NoMark", "{}", "The field is wrong.", kCannotRead},
+                      RefusalCase{"MarkAlone", "{}", "refused:", kCannotRead},
+                      // Cut to a message's length, between two characters of two bytes each.
+                      RefusalCase{"LongReasonCutBetweenCharacters", "{}",
+                                  "refused:" +
+                                      [] {
+                                          std::string s = "x";
+                                          for (int i = 0; i < 300; ++i)
+                                              s += "\xC3\xA9";
+                                          return s;
+                                      }(),
+                                  kCannotRead + " " +
+                                      [] {
+                                          std::string s = "x";
+                                          for (int i = 0; i < 199; ++i)
+                                              s += "\xC3\xA9";
+                                          return s + "...";
+                                      }()}),
+    NamedCase());
 
 TEST_F(RecordCommandsTest, JsonRecordOpenedIsSavedBackToTheSamePath) {
     const fs::path file = m_root / "visit.json";
