@@ -113,6 +113,20 @@ function buttonHelps(button, waiting) {
   return false;
 }
 
+// Where the page lets Enter go on past the rest of a group, Enter when it lands no further
+// than the next field to fill and saves a key over Tabs.
+function enterOrTab(el, waiting) {
+  const shortcuts = typeof TolvShortcuts === 'undefined' ? null : TolvShortcuts;
+  if (!el || !shortcuts || !shortcuts.nextGroupStop) return 'Tab';
+  const stops = shortcuts.tabStops();
+  const here = stops.indexOf(el);
+  const wanted = stops.findIndex((stop, i) => i > here
+    && (stop.tagName === 'BUTTON' ? buttonHelps(stop, waiting) : waiting.includes(stop.name)));
+  const enter = stops.indexOf(shortcuts.nextGroupStop(el));
+  if (here < 0 || wanted < 0 || enter < 0 || enter > wanted) return 'Tab';
+  return 1 + (wanted - enter) < wanted - here ? 'Return' : 'Tab';
+}
+
 // The next keys: { done } once every value is in place, else { keys: [...] } of key names or
 // { type: text }; at says where the focus was, so that the test can tell a step that did nothing.
 function planKeys() {
@@ -123,7 +137,7 @@ function planKeys() {
   if (el && el.tagName === 'BUTTON') {
     return Object.assign({ at }, buttonHelps(el, waiting) ? { keys: ['space'] } : { keys: ['Tab'] });
   }
-  if (!el || !el.name || !waiting.includes(el.name)) return { at, keys: ['Tab'] };
+  if (!el || !el.name || !waiting.includes(el.name)) return { at, keys: [enterOrTab(el, waiting)] };
   const f = field(el.name);
   const value = TARGET[el.name];
   if (f.kind === 'checkbox') return { at, keys: ['space'] };

@@ -84,6 +84,7 @@ TEST(HealthyAdultKeysTest, TypedByRealKeysFromNew) {
 
     int keys = 0;
     int tabs = 0;
+    int enters = 0;
     int typed = 0;
     std::string last;
     int stuck = 0;
@@ -115,10 +116,15 @@ TEST(HealthyAdultKeysTest, TypedByRealKeysFromNew) {
             for (std::string name; names >> name;) {
                 ++count;
                 tabs += name == "Tab" ? 1 : 0;
+                enters += name == "Return" ? 1 : 0;
             }
             command = "timeout 20 xdotool key --delay 30 " + payload;
         }
         keys += count;
+        // Where the keys go, step by step, when asked for.
+        if (std::getenv("PRAXORA_KEYS_TRACE") != nullptr) {
+            std::printf("%s: %s %s\n", at.c_str(), kind.c_str(), payload.c_str());
+        }
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         // Every key has arrived and the page has done what it does after one.
         ASSERT_TRUE(RunLoopUntil(
@@ -145,9 +151,9 @@ TEST(HealthyAdultKeysTest, TypedByRealKeysFromNew) {
         EXPECT_NE(record.find(expected), std::string::npos) << expected;
     }
     std::printf(
-        "[ KEYS     ] healthy adult by keyboard: %d key presses (%d Tabs, %d characters "
-        "typed, %d other keys)\n",
-        keys, tabs, typed, keys - tabs - typed);
+        "[ KEYS     ] healthy adult by keyboard: %d key presses (%d Tabs, %d Enters, %d "
+        "characters typed, %d other keys)\n",
+        keys, tabs, enters, typed, keys - tabs - enters - typed);
     RecordProperty("keyPresses", keys);
     EXPECT_LT(keys, kKeyCeiling);
 
