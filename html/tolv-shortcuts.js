@@ -189,27 +189,33 @@ function updateTabSkips(context) {
 
 const VACCINE_RULES = HINT_RULES.filter((rule) => rule.kind === 'vaccine');
 
-function rowNotDue(context, vaccine) {
+// The vaccine rows that hold anything but their waiver: a dose, a tick, an extra.
+function rowsHolding() {
+  const holding = new Set();
+  for (const field of fields().list) {
+    const m = /^vaccination\.(\w+)\.(.+)$/.exec(field.name);
+    if (m && m[2] !== 'waiver' && !holding.has(m[1]) && TolvFields.readField(field) !== TolvFields.emptyValue(field)) {
+      holding.add(m[1]);
+    }
+  }
+  return holding;
+}
+
+function rowNotDue(context, vaccine, holding) {
   const rule = VACCINE_RULES.find((r) => r.vaccine === vaccine.key);
   if (!rule || !context.knowsAge) return false;
-  const applies = context.ageIn(rule.ages) && (!rule.also || rule.also(context));
-  if (applies) return false;
-  // Anything but the waiver keeps the row open: a dose, a tick, an extra.
-  const prefix = 'vaccination.' + vaccine.key + '.';
-  const waiver = context.value(prefix + 'waiver');
-  const blanket = ['', 'notAgeAppropriate', 'notFluSeason'].includes(waiver);
-  const { byName } = fields();
-  const held = Array.from(fields().list).some((field) => field.name.startsWith(prefix) && field.name !== prefix + 'waiver'
-    && TolvFields.readField(field) !== TolvFields.emptyValue(field));
-  return blanket && !held && byName.has(prefix + 'waiver');
+  if (context.ageIn(rule.ages) && (!rule.also || rule.also(context))) return false;
+  const waiver = context.value('vaccination.' + vaccine.key + '.waiver');
+  return ['', 'notAgeAppropriate', 'notFluSeason'].includes(waiver) && !holding.has(vaccine.key);
 }
 
 function updateVaccineFolding(context) {
   let count = 0;
+  const holding = context.knowsAge ? rowsHolding() : new Set();
   for (const vaccine of TolvFields.VACCINES) {
     const row = document.querySelector('fieldset.vaccine[data-vaccine="' + vaccine.key + '"]');
     if (!row) continue;
-    const notDue = rowNotDue(context, vaccine);
+    const notDue = rowNotDue(context, vaccine, holding);
     if (notDue) count++;
     const fold = notDue && !notDueShown && (row.classList.contains('not-due') || !row.contains(document.activeElement));
     if (row.classList.contains('not-due') !== fold) row.classList.toggle('not-due', fold);

@@ -1978,6 +1978,51 @@ test('Enter in a field goes on past the rest of its group; in a long text it is 
   eq([doc.activeElement.name, fieldsOf(win)['identification.type']], ['summary.classification', 'passport'], 'from a select');
 });
 
+// Sections out of the window skip layout; scrolling to a field far down must still land where
+// it would with every section laid out, and stay there once the sections near it are drawn.
+test('a field far down, reached from the still-missing list after Open, scrolls into view exactly', async (win) => {
+  const doc = win.document;
+  const frames = (count) => new Promise((resolve) => {
+    const step = (left) => (left ? win.requestAnimationFrame(() => step(left - 1)) : resolve());
+    step(count);
+  });
+  win.fillTestData();
+  const record = JSON.parse(win.collectRecord());
+  record.fields['findings.substance.class'] = '';
+  const text = JSON.stringify(record);
+  const landing = async (everySectionLaidOut) => {
+    const sheet = doc.createElement('style');
+    sheet.textContent = 'fieldset.section { content-visibility: visible !important; }';
+    if (everySectionLaidOut) doc.head.append(sheet);
+    win.newRecord();
+    win.loadRecord(text);
+    await frames(2);
+    TolvMissing.renderMissing();
+    doc.querySelector('#missingList a[data-field="findings.substance.class"]').click();
+    const target = doc.querySelector('[name="findings.substance.class"]');
+    const at = { scroll: win.scrollY, top: target.getBoundingClientRect().top };
+    await frames(3);
+    const settled = { scroll: win.scrollY, top: target.getBoundingClientRect().top };
+    sheet.remove();
+    doc.getElementById('missingPanel').hidden = true;
+    return { at, settled, focused: doc.activeElement === target };
+  };
+  // Skipping first: what the engine remembers of the sections must not come from a full layout.
+  const lazy = await landing(false);
+  const reference = await landing(true);
+  ok(lazy.focused, 'the field has the focus');
+  ok(lazy.at.scroll > 1000, 'far down: ' + lazy.at.scroll);
+  // The page may still move the field a little after the click (the list above the form
+  // changes); skipping layout must add nothing to that: the field is where it is in the
+  // window with every section laid out, and moves no more once the sections near it are drawn.
+  // (The scroll offset itself may differ while sections far above keep an estimated size.)
+  ok(Math.abs(lazy.settled.top - reference.settled.top) <= 1, 'where it is with every section laid out: '
+    + show([lazy.settled, reference.settled]));
+  ok(Math.abs((lazy.settled.top - lazy.at.top) - (reference.settled.top - reference.at.top)) <= 1,
+    'no jump of its own once drawn: ' + show([lazy, reference]));
+  ok(lazy.settled.top >= 0 && lazy.settled.top < win.innerHeight, 'in the window');
+});
+
 // Key presses to fill a healthy adult by keyboard along the page's Tab order: a Tab per stop, a
 // key per character typed (a date as eight digits), Space for a checkbox, a button or a bar,
 // the letters that pick a choice (or arrows, when fewer), arrows in a radio group. The civil
