@@ -100,7 +100,8 @@ TEST(HealthyAdultKeysTest, TypedByRealKeysFromNew) {
             break;
         }
         // The same keys asked for twice at the same place did nothing there.
-        const std::string signature = at + '\n' + kind + '\n' + payload;
+        std::string signature = at;
+        signature.append(1, '\n').append(kind).append(1, '\n').append(payload);
         stuck = signature == last ? stuck + 1 : 0;
         ASSERT_LT(stuck, 2) << "the keys '" << payload << "' do nothing at " << at;
         last = signature;
