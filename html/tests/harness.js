@@ -9,7 +9,7 @@
 // note(text) adds a line "NOTE text" to the report, for figures such as timings.
 //
 // pressKeys(text) has the runner type the text as real key presses into the page, "\t" being
-// Tab: the runner polls pageTestPendingKeys() and answers with pageTestKeysDone().
+// Tab and "\n" Enter: the runner polls pageTestPendingKeys() and answers with pageTestKeysDone().
 //
 // A run is one pass: the default pass, or "narrow" (suite.html?pass=narrow), which the runners
 // load in a 320 px wide window for the tests registered with { pass: 'narrow' }.

@@ -539,7 +539,9 @@ test('a date is one text field with its format shown while empty', (win) => {
   const dates = Array.from(doc.querySelectorAll('#form input[data-date]'));
   ok(dates.length >= 21 + TolvFields.VACCINES.length * TolvFields.DOSES_PER_VACCINE, 'every date field: ' + dates.length);
   for (const input of dates) {
-    eq([input.type, input.placeholder, input.tabIndex], ['text', 'mm/dd/yyyy', 0], input.name);
+    // Tab passes by a date that cannot apply yet; it is still one stop once it can.
+    eq([input.type, input.placeholder, input.tabIndex], ['text', 'mm/dd/yyyy', input.hasAttribute('data-tab-skipped') ? -1 : 0],
+      input.name);
     eq(input.closest('label').querySelectorAll('input, select, textarea, button').length, 1, input.name + ' is one stop');
   }
 });
@@ -1183,10 +1185,12 @@ test('one step marks every empty row not due, or influenza out of season; each s
   setFields(win, Object.assign({ 'vaccination.dtp.dose1.date': '1991-08-01' }, ADULT, SUMMER));
   ok(!button('notAgeAppropriate').hidden && !button('notFluSeason').hidden, 'both offered');
   eq(button('notAgeAppropriate').textContent, 'Mark "Not age appropriate" on the 5 rows not due at this age');
+  button('notAgeAppropriate').focus();
   button('notAgeAppropriate').click();
   eq(['dtp', 'hib', 'hepatitisA', 'rotavirus', 'meningococcal', 'pneumococcal', 'influenza', 'mmr'].map(waiver),
     ['', 'notAgeAppropriate', 'notAgeAppropriate', 'notAgeAppropriate', 'notAgeAppropriate', 'notAgeAppropriate', '', '']);
-  eq(doc.activeElement.name, 'vaccination.hib.waiver', 'focus on the first row marked');
+  // The marked rows fold; the focus goes to the button that shows them.
+  eq(doc.activeElement.id, 'notDueToggle', 'focus where the marked rows can be shown');
   ok(button('notAgeAppropriate').hidden, 'nothing left to mark');
   button('notFluSeason').click();
   eq(waiver('influenza'), 'notFluSeason');
@@ -1761,6 +1765,7 @@ test('dose fields grow as doses are entered; all five stay in the record', (win)
   date.dispatchEvent(new win.Event('input', { bubbles: true }));
   eq(shown('polio'), 2, 'typing a dose shows the next one');
   win.fillTestData();
+  win.document.getElementById('notDueToggle').click();
   eq([shown('dtp'), shown('polio'), shown('mmr'), shown('hib')], [5, 5, 3, 1], 'after loading the test data');
   setFields(win, { 'vaccination.hib.dose4.date': '2026-01-01' });
   eq(shown('hib'), 5, 'a later dose shows the ones before it');
@@ -2009,7 +2014,7 @@ test('Tab passes a folded part at one stop, and Space there opens it until the n
   }
   eq(stops, ['statement.signatureDate', 'bar interpreter', 'bar preparer', 'identification.type',
     'surgeon.signatureDate', 'bar referral', 'classNoneAll', 'findings.tb.symptoms',
-    'findings.tb.cxrResult', 'bar xrayFindings', 'findings.tb.referralDate']);
+    'findings.tb.cxrResult', 'bar xrayFindings', 'findings.tb.class']);
   partBar(win, 'interpreter').focus();
   await pressKeys(' \t');
   eq(doc.activeElement.name, 'interpreter.familyName', 'opened, the part\'s first field is the next stop');
@@ -2117,11 +2122,190 @@ test('the applicant\'s U.S. address gets its country, never over one given, and 
   win.loadRecord(opened);
   eq(countries(), ['', '', ''], 'Open fills in nothing');
   eq(JSON.parse(win.collectRecord()).fields['applicant.address.country'], '', 'and saves back nothing');
-  // Typed for real: the country is there by the time Tab reaches it.
+  // Typed for real: the country is there at once, and Tab passes by it and the foreign fields.
   win.newRecord();
   field('applicant.address.state').focus();
-  await pressKeys('NY\t10001\t\t\t');
-  eq([doc.activeElement.name, doc.activeElement.value], ['applicant.address.country', US]);
+  await pressKeys('NY\t10001\t');
+  eq([doc.activeElement.name, field('applicant.address.country').value], ['applicant.sex', US]);
+});
+
+// Whether Tab stops at the control: in the Tab order and laid out.
+function tabStopped(control) {
+  return control.tabIndex >= 0 && !control.disabled && control.getClientRects().length > 0;
+}
+
+test('Tab passes by single fields that cannot apply yet, never by one the user filled', (win) => {
+  const control = (name) => win.document.querySelector('[name="' + name + '"]');
+  const cases = [
+    // [what, values (over ADULT), field, Tab stops there]
+    ['province of a U.S. address', { 'applicant.address.state': 'TX' }, 'applicant.address.province', false],
+    ['province of an address without state or ZIP', {}, 'applicant.address.province', true],
+    ['province typed into a U.S. address', { 'applicant.address.zip': '78701', 'applicant.address.province': 'X' },
+      'applicant.address.province', true],
+    ['country filled in for a U.S. address', { 'applicant.address.state': 'TX', 'applicant.address.country': 'United States' },
+      'applicant.address.country', false],
+    ['another country with a state', { 'applicant.address.state': 'TX', 'applicant.address.country': 'Mexico' },
+      'applicant.address.country', true],
+    ['interpreter language with English', { 'statement.language': 'english' }, 'statement.interpreterLanguage', false],
+    ['interpreter language with an interpreter', { 'statement.language': 'interpreter' }, 'statement.interpreterLanguage', true],
+    ['skin test for an adult', {}, 'findings.tb.tstMm', false],
+    ['skin test for a child of 13 months', CHILD_OF_13_MONTHS, 'findings.tb.tstMm', true],
+    ['skin test while the age is unknown', { 'applicant.dateOfBirth': '' }, 'findings.tb.tstDate', true],
+    ['X-ray date after a negative IGRA', { 'findings.tb.igraResult': 'negative' }, 'findings.tb.cxrDate', false],
+    ['X-ray date after a positive IGRA', { 'findings.tb.igraResult': 'positive' }, 'findings.tb.cxrDate', true],
+    ['Class B detail without Class B', { 'findings.tb.class': 'none' }, 'findings.tb.classB', false],
+    ['Class B detail with Class B', { 'findings.tb.class': 'B' }, 'findings.tb.classB', true],
+    ['syphilis confirmation after a nonreactive screen', { 'findings.syphilis.screenResult': 'nonreactive' },
+      'findings.syphilis.confirmDate', false],
+    ['syphilis confirmation after a reactive screen', { 'findings.syphilis.screenResult': 'reactive' },
+      'findings.syphilis.confirmDate', true],
+    ['gonorrhea treatment, test negative', { 'findings.gonorrhea.result': 'negative' }, 'findings.gonorrhea.treatment', false],
+    ['gonorrhea treatment, test positive', { 'findings.gonorrhea.result': 'positive' }, 'findings.gonorrhea.treatment', true],
+    ['source of a dose without a date', {}, 'vaccination.mmr.dose1.source', false],
+    ['source of a dose with a date', { 'vaccination.mmr.dose1.date': '1991-04-15' }, 'vaccination.mmr.dose1.source', true],
+    ['polio type of a dose without a date', {}, 'vaccination.polio.dose1.type', false],
+    ['polio type of a dose with a date', { 'vaccination.polio.dose1.date': '1990-06-15' }, 'vaccination.polio.dose1.type', true],
+  ];
+  for (const [what, values, name, stops] of cases) {
+    win.newRecord();
+    setFields(win, Object.assign({}, ADULT, values));
+    eq(tabStopped(control(name)), stops, what);
+  }
+  // Skipping never changes a value: the fields hold what they held.
+  win.newRecord();
+  setFields(win, Object.assign({}, ADULT, { 'findings.tb.tstMm': '3', 'findings.tb.class': 'B', 'findings.tb.classB': 'B2' }));
+  setFields(win, { 'findings.tb.class': 'none' });
+  eq([fieldsOf(win)['findings.tb.tstMm'], fieldsOf(win)['findings.tb.classB']], ['3', 'B2'], 'values kept');
+  ok(tabStopped(control('findings.tb.tstMm')) && tabStopped(control('findings.tb.classB')), 'filled fields stay Tab stops');
+});
+
+test('Tab passes by the civil surgeon\'s details from the clinic defaults until the user asks to change them', (win) => {
+  const doc = win.document;
+  const control = (name) => doc.querySelector('[name="' + name + '"]');
+  const edit = doc.getElementById('surgeonEdit');
+  ok(edit.hidden, 'no button while the details are empty');
+  ok(tabStopped(control('surgeon.familyName')), 'an empty detail is a Tab stop');
+  win.applyPartial(JSON.stringify({ format: 'praxora-tolv-fields', version: 1, prefix: 'surgeon.',
+    fields: { 'surgeon.familyName': 'Okafor', 'surgeon.licenseNumber': 'M1234' } }));
+  eq(['surgeon.familyName', 'surgeon.licenseNumber', 'surgeon.givenName', 'surgeon.signatureDate']
+    .map((name) => tabStopped(control(name))), [false, false, true, true], 'filled ones passed, the others and the date not');
+  ok(!edit.hidden && tabStopped(edit), 'one Tab stop to change them');
+  ok(control('surgeon.familyName').getClientRects().length > 0, 'still in view');
+  edit.click();
+  ok(tabStopped(control('surgeon.familyName')), 'back in the Tab order');
+  edit.click();
+  ok(!tabStopped(control('surgeon.familyName')), 'and out again');
+  // A link of the missing list, or a restore, reaches a passed-by detail: it joins the Tab order.
+  TolvShortcuts.reveal(control('surgeon.licenseNumber'));
+  ok(tabStopped(control('surgeon.licenseNumber')), 'revealed');
+  win.newRecord();
+  win.applyPartial(JSON.stringify({ format: 'praxora-tolv-fields', version: 1, prefix: 'surgeon.',
+    fields: { 'surgeon.familyName': 'Okafor' } }));
+  ok(!tabStopped(control('surgeon.familyName')), 'a new record passes them by again');
+});
+
+test('vaccine rows not routine at the age fold while they hold only a blanket waiver', (win) => {
+  const doc = win.document;
+  const row = (key) => doc.querySelector('fieldset.vaccine[data-vaccine="' + key + '"]');
+  const foldedRows = () => Array.from(doc.querySelectorAll('fieldset.vaccine.not-due'), (r) => r.dataset.vaccine);
+  const toggle = doc.getElementById('notDueToggle');
+  const notDue = ['dtp', 'hib', 'hepatitisA', 'rotavirus', 'meningococcal', 'pneumococcal'];
+  eq(foldedRows(), [], 'nothing folds while the age is unknown');
+  ok(toggle.hidden, 'and there is nothing to show');
+  setFields(win, ADULT);
+  eq(foldedRows(), notDue, 'an adult in winter');
+  ok(!row('dtp').querySelector('[name]').getClientRects().length, 'a folded row is out of sight and out of the Tab order');
+  ok(row('dtp').querySelector('legend').getClientRects().length > 0, 'its heading stays');
+  const mark = doc.querySelector('[data-mark-waiver="notAgeAppropriate"]');
+  ok(mark.compareDocumentPosition(row('dtp')) & win.Node.DOCUMENT_POSITION_FOLLOWING, 'the Mark button comes before the rows');
+  mark.click();
+  eq(notDue.map((key) => fieldsOf(win)['vaccination.' + key + '.waiver']), notDue.map(() => 'notAgeAppropriate'), 'marked');
+  eq(foldedRows(), notDue, 'marked rows stay folded');
+  setFields(win, { 'vaccination.hib.dose1.date': '1991-01-01' });
+  eq(foldedRows(), notDue.filter((key) => key !== 'hib'), 'a row with a dose opens');
+  setFields(win, { 'vaccination.hib.dose1.date': '', 'vaccination.dtp.waiver': 'contraindication' });
+  ok(!foldedRows().includes('dtp'), 'a row with another waiver stays open');
+  ok(!toggle.hidden && tabStopped(toggle), 'one Tab stop shows the folded rows');
+  toggle.click();
+  eq(foldedRows(), [], 'shown');
+  toggle.click();
+  ok(foldedRows().includes('hib'), 'folded again');
+  TolvShortcuts.reveal(row('rotavirus').querySelector('[name$=".waiver"]'));
+  eq(foldedRows(), [], 'a link to a folded row shows the rows');
+  win.newRecord();
+  setFields(win, { 'applicant.dateOfBirth': '2023-01-01', 'summary.examDate': '2026-02-10' });
+  ok(!foldedRows().includes('dtp') && foldedRows().includes('tdTdap'), 'a child of 3 keeps DTaP and folds Td');
+});
+
+test('Enter in a field goes on past the rest of its group; in a long text it is a new line', async (win) => {
+  const doc = win.document;
+  const control = (name) => doc.querySelector('[name="' + name + '"]');
+  setFields(win, Object.assign({}, ADULT, { 'statement.language': 'english' }));
+  const cases = [
+    // [what, field, Enter lands in]
+    ['a row of names', 'applicant.middleName', 'applicant.address.street'],
+    ['past the interpreter and preparer folded', 'statement.signatureDate', 'identification.type'],
+    ['a list of choices', 'findings.hansens.notes', 'findings.mental.notes'],
+    ['the doses of a vaccine', 'vaccination.mmr.dose1.date', 'vaccination.mmr.completed'],
+  ];
+  for (const [what, from, to] of cases) {
+    control(from).focus();
+    await pressKeys('\n');
+    eq(doc.activeElement.name, to, what);
+  }
+  control('findings.remarks').focus();
+  await pressKeys('a\nb');
+  eq([doc.activeElement.name, fieldsOf(win)['findings.remarks']], ['findings.remarks', 'a\nb'], 'a new line in remarks');
+  // A select: Enter moves on and keeps the choice.
+  control('identification.type').value = 'passport';
+  control('identification.type').focus();
+  await pressKeys('\n');
+  eq([doc.activeElement.name, fieldsOf(win)['identification.type']], ['summary.classification', 'passport'], 'from a select');
+});
+
+// Sections out of the window skip layout; scrolling to a field far down must still land where
+// it would with every section laid out, and stay there once the sections near it are drawn.
+test('a field far down, reached from the still-missing list after Open, scrolls into view exactly', async (win) => {
+  const doc = win.document;
+  const frames = (count) => new Promise((resolve) => {
+    const step = (left) => (left ? win.requestAnimationFrame(() => step(left - 1)) : resolve());
+    step(count);
+  });
+  win.fillTestData();
+  const record = JSON.parse(win.collectRecord());
+  record.fields['findings.substance.class'] = '';
+  const text = JSON.stringify(record);
+  const landing = async (everySectionLaidOut) => {
+    const sheet = doc.createElement('style');
+    sheet.textContent = 'fieldset.section { content-visibility: visible !important; }';
+    if (everySectionLaidOut) doc.head.append(sheet);
+    win.newRecord();
+    win.loadRecord(text);
+    await frames(2);
+    TolvMissing.renderMissing();
+    doc.querySelector('#missingList a[data-field="findings.substance.class"]').click();
+    const target = doc.querySelector('[name="findings.substance.class"]');
+    const at = { scroll: win.scrollY, top: target.getBoundingClientRect().top };
+    await frames(3);
+    const settled = { scroll: win.scrollY, top: target.getBoundingClientRect().top };
+    sheet.remove();
+    doc.getElementById('missingPanel').hidden = true;
+    return { at, settled, focused: doc.activeElement === target };
+  };
+  // Skipping first: what the engine remembers of the sections must not come from a full layout.
+  const lazy = await landing(false);
+  const reference = await landing(true);
+  ok(lazy.focused, 'the field has the focus');
+  ok(lazy.at.scroll > 1000, 'far down: ' + lazy.at.scroll);
+  // The page may still move the field a little after the click (the list above the form
+  // changes); skipping layout must add nothing to that: the field is where it is in the
+  // window with every section laid out, and moves no more once the sections near it are drawn.
+  // (The scroll offset itself may differ while sections far above keep an estimated size.)
+  ok(Math.abs(lazy.settled.top - reference.settled.top) <= 1, 'where it is with every section laid out: '
+    + show([lazy.settled, reference.settled]));
+  ok(Math.abs((lazy.settled.top - lazy.at.top) - (reference.settled.top - reference.at.top)) <= 1,
+    'no jump of its own once drawn: ' + show([lazy, reference]));
+  ok(lazy.settled.top >= 0 && lazy.settled.top < win.innerHeight, 'in the window');
 });
 
 // Key presses to fill a healthy adult by keyboard along the page's Tab order: a Tab per stop, a
@@ -2140,6 +2324,7 @@ function healthyAdult(win) {
     'applicant.address.province': '', 'applicant.address.postalCode': '', 'findings.tb.igraResult': 'negative',
     'findings.tb.cxrDate': '', 'findings.tb.cxrResult': '', 'findings.tb.referralDate': '', 'findings.tb.class': 'none',
     'findings.tb.classB': '', 'findings.tb.b2ReportedDate': '', 'summary.classification': 'none',
+    'findings.syphilis.treatment': '', 'findings.gonorrhea.treatment': '',
     'summary.followUp1Date': '', 'summary.followUp2Date': '', 'statement.signatureDate': '2026-02-10',
     'surgeon.signatureDate': '2026-02-10',
   });
@@ -2155,11 +2340,16 @@ function keysToFill(win, target, shortcuts) {
   const current = (name) => TolvFields.readField(byName.get(name));
   const pending = () => Object.keys(target).filter((name) => current(name) !== target[name]);
   const openAll = () => {
-    if (!shortcuts) for (const part of ALL_PARTS) TolvShortcuts.reveal(doc.querySelector('[data-collapsible="' + part + '"] [name]'));
+    if (shortcuts) return;
+    for (const part of ALL_PARTS) TolvShortcuts.reveal(doc.querySelector('[data-collapsible="' + part + '"] [name]'));
+    const rows = doc.querySelector('fieldset.vaccine.not-due [name]');
+    if (rows) TolvShortcuts.reveal(rows);
   };
   const stopsNow = () => Array.from(doc.querySelectorAll('#form input, #form select, #form textarea, #form button'))
-    .filter((el) => !el.disabled && el.tabIndex >= 0 && el.getClientRects().length > 0)
-    .filter((el) => shortcuts || !(el.classList.contains('collapse-bar') || el.id === 'classNoneAll'))
+    .filter((el) => !el.disabled && (el.tabIndex >= 0 || (!shortcuts && el.hasAttribute('data-tab-skipped')))
+      && el.getClientRects().length > 0)
+    .filter((el) => shortcuts || !(el.classList.contains('collapse-bar') || el.id === 'classNoneAll'
+      || el.id === 'notDueToggle' || el.id === 'surgeonEdit'))
     .filter((el) => el.type !== 'radio' || el === (doc.querySelector('[name="' + el.name + '"]:checked')
       || doc.querySelector('[name="' + el.name + '"]')));
   const choiceKeys = (select, value) => {
@@ -2188,6 +2378,11 @@ function keysToFill(win, target, shortcuts) {
       }
     } else if (at.id === 'classNoneAll') {
       if (waiting.filter((name) => byName.get(name).controls[0].hasAttribute('data-class-field') && target[name] === 'none').length > 1) {
+        keys++;
+        at.click();
+      }
+    } else if (at.id === 'notDueToggle') {
+      if (waiting.some((name) => byName.get(name).controls[0].closest('fieldset.vaccine.not-due'))) {
         keys++;
         at.click();
       }

@@ -189,7 +189,10 @@ void TypeRequestedKeys(Run& run) {
     gtk_widget_grab_focus(GTK_WIDGET(run.view));
     for (const char* c = text.c_str(); *c != '\0'; c = g_utf8_next_char(c)) {
         const gunichar character = g_utf8_get_char(c);
-        PressKey(run, character == '\t' ? GDK_KEY_Tab : gdk_unicode_to_keyval(character));
+        const guint key = character == '\t'   ? GDK_KEY_Tab
+                          : character == '\n' ? GDK_KEY_Return
+                                              : gdk_unicode_to_keyval(character);
+        PressKey(run, key);
         Pause(run, 10);
     }
     std::string ignored;
