@@ -59,14 +59,18 @@ std::set<std::string> EntriesBeside(const std::string& folder, const std::string
 }
 
 // A save through the given staging file; the automatic one is what the program uses.
-bool Save(const std::string& path, const std::string& text, StagingFile staging) {
+praxora::FileCause SaveWithCause(const std::string& path, const std::string& text,
+                                 StagingFile staging) {
     if (staging == StagingFile::Automatic) {
-        return WriteUtf8TextFile(path, text);
+        return praxora::WriteUtf8TextFileWithCause(path, text);
     }
     const praxora::platform::ByteRun runs[] = {{kMark.data(), kMark.size()},
                                                {text.data(), text.size()}};
-    return praxora::platform::ReplaceFileAtomically(path, runs, 2, staging) ==
-           praxora::FileCause::None;
+    return praxora::platform::ReplaceFileAtomically(path, runs, 2, staging);
+}
+
+bool Save(const std::string& path, const std::string& text, StagingFile staging) {
+    return SaveWithCause(path, text, staging) == praxora::FileCause::None;
 }
 
 // On the file systems tests run on, automatic staging means an unnamed file.
@@ -415,12 +419,15 @@ TEST_P(SizeLimitTest, OverTheFileSizeLimit) {
         PrepareProcessForFileWrites();
         const rlimit limit{test_case.limit, test_case.limit};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(Save(path, std::string(test_case.text_size, 'n'), staging) ? 0 : 1);
+        _exit(
+            static_cast<int>(SaveWithCause(path, std::string(test_case.text_size, 'n'), staging)));
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), test_case.saves ? 0 : 1);
+    // Its own cause: the disk is not full, and the user can act on a size limit.
+    EXPECT_EQ(static_cast<praxora::FileCause>(WEXITSTATUS(status)),
+              test_case.saves ? praxora::FileCause::None : praxora::FileCause::OverSystemSizeLimit);
     EXPECT_EQ(ReadRawFile(path),
               kMark + (test_case.saves ? std::string(test_case.text_size, 'n') : "old"));
     EXPECT_EQ(FolderEntries(m_folder.Path()), std::set<std::string>{"record.tolv"});
