@@ -44,6 +44,14 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
                                 FileIdentity* written = nullptr,
                                 const FileIdentity* expected = nullptr);
 
+// Writes bytes to a new file beside path, readable by the user only (and hidden where
+// the system has such an attribute), and renames it to path in one step. A link at path
+// is replaced, never followed. Meant for small files of the program's own.
+FileCause WritePrivateFileAtomically(const std::string& path, const std::string& bytes);
+
+// Removes the name itself (a link, not what it points to); false when it stays.
+bool RemoveName(const std::string& path);
+
 // The identity of whatever path names now (links followed), without its hash.
 // FileCause::Missing when nothing has that name.
 FileCause IdentifyPath(const std::string& path, FileIdentity& identity);

@@ -822,6 +822,43 @@ FileCause IdentifyPath(const std::string& path, FileIdentity& identity) {
     return FileCause::None;
 }
 
+FileCause WritePrivateFileAtomically(const std::string& path, const std::string& bytes) {
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
+    const std::string folder_path = RemoveLastComponent(path);
+    const std::string name = FileNameOf(path);
+    const Descriptor folder(
+        open(folder_path.empty() ? "." : folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        return FolderCauseOf(errno);
+    }
+    std::string temp_name;
+    Descriptor file(CreateNamedTemp(folder.get(), temp_name));
+    if (file.get() < 0) {
+        return FolderCauseOf(errno);
+    }
+    KeepPrivate(file.get());
+    FileCause cause =
+        WriteAll(file.get(), bytes.data(), bytes.size()) ? FileCause::None : FileCauseOf(errno);
+    if (!file.Close() && cause == FileCause::None) {
+        cause = FileCauseOf(errno);
+    }
+    // The rename replaces whatever has the name, a link included, and follows nothing.
+    if (cause == FileCause::None &&
+        renameat(folder.get(), temp_name.c_str(), folder.get(), name.c_str()) != 0) {
+        cause = FolderCauseOf(errno);
+    }
+    if (cause != FileCause::None) {
+        unlinkat(folder.get(), temp_name.c_str(), 0);
+    }
+    return cause;
+}
+
+bool RemoveName(const std::string& path) {
+    return !path.empty() && unlink(path.c_str()) == 0;
+}
+
 std::string LinkTargetOf(const std::string& path) {
     std::string target;
     if (path.empty() || !ResolveLinks(path, target) || target == path) {

@@ -374,6 +374,47 @@ FileCause IdentifyPath(const std::string& path, FileIdentity& identity) {
     return FileCause::None;
 }
 
+FileCause WritePrivateFileAtomically(const std::string& path, const std::string& bytes) {
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
+    const std::string folder = RemoveLastComponent(path);
+    win::PrivateSecurity security;
+    win::Handle file;
+    std::wstring temp;
+    for (int attempt = 0; attempt < kTempNameAttempts && !file.valid(); ++attempt) {
+        temp = win::SystemPath(JoinPath(folder.empty() ? "." : folder, RandomTempName()));
+        file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) {
+            return win::FolderCauseOf(GetLastError());
+        }
+    }
+    if (!file.valid()) {
+        return FileCause::Other;
+    }
+    FileCause cause = FileCause::None;
+    if (!WriteAll(file.get(), bytes.data(), bytes.size())) {
+        cause = win::FileCauseOf(GetLastError());
+    }
+    if (!file.Close() && cause == FileCause::None) {
+        cause = win::FileCauseOf(GetLastError());
+    }
+    // The move replaces whatever has the name, a link included, and follows nothing.
+    if (cause == FileCause::None &&
+        !MoveFileExW(temp.c_str(), win::SystemPath(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        cause = win::FolderCauseOf(GetLastError());
+    }
+    if (cause != FileCause::None) {
+        DeleteFileW(temp.c_str());
+    }
+    return cause;
+}
+
+bool RemoveName(const std::string& path) {
+    return !path.empty() && DeleteFileW(win::SystemPath(path).c_str()) != 0;
+}
+
 std::string LinkTargetOf(const std::string& path) {
     if (path.empty()) {
         return {};
