@@ -191,10 +191,29 @@ std::string RandomTempName() {
     return TempNameFromBytes(bytes);
 }
 
+// Whether the leftover's save has ended: every save holds a lock on its new file from
+// the moment it is made, and the kernel drops it when the process ends, however it ends.
+// An empty file may be one that was made a moment ago and not yet locked.
+bool AbandonedLeftover(int folder, const char* name, const struct stat& seen) {
+    if (seen.st_size == 0) {
+        return false;
+    }
+    const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    const bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+                           opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino;
+    close(fd);
+    return abandoned;
+}
+
 // Removes what killed saves left in the folder: only names of our own pattern, only
-// plain files with no other link, and only those untouched for a minute, so a save that
-// another instance is running at this moment keeps its file.
-void SweepLeftovers(int folder) {
+// plain files with no other link. On local disks those whose save has ended go at once;
+// on shares, whose locks may not reach other computers, only those untouched for a
+// minute, so that a save another instance runs at this moment keeps its file.
+void SweepLeftovers(int folder, bool locks_tell) {
     const int scan = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (scan < 0) {
         return;
@@ -215,7 +234,8 @@ void SweepLeftovers(int folder) {
             continue;
         }
         // The last write: a save in progress writes, flushes and renames within moments.
-        if (now - info.st_mtime >= kLeftoverAgeSeconds) {
+        if (now - info.st_mtime >= kLeftoverAgeSeconds ||
+            (locks_tell && AbandonedLeftover(folder, entry->d_name, info))) {
             unlinkat(folder, entry->d_name, 0);
         }
     }
@@ -601,6 +621,8 @@ public:
             }
         }
         m_fd = fd;
+        // Held until the file is closed or its process ends: a sweep leaves it alone.
+        flock(fd, LOCK_EX | LOCK_NB);
         KeepPrivate(fd);
         return FileCause::None;
     }
@@ -773,7 +795,7 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
     if (folder.get() < 0) {
         return FolderCauseOf(errno);
     }
-    SweepLeftovers(folder.get());
+    SweepLeftovers(folder.get(), !ClosesBeforeRename(folder.get()));
 
     bool link_refused = false;
     const Target facts{exists ? &existing : nullptr, &attributes, expected_identity};
