@@ -29,7 +29,7 @@ using praxora::bench::Milliseconds;
 // drift falls on both alike; the median of each and their difference.
 void SecondIdentityCheck(const std::string& folder, int saves) {
     const std::string path = (fs::u8path(folder) / "guarded.tolv").u8string();
-    const std::string text(30 * 1024, 'x');
+    const std::string text(std::size_t{30} * 1024, 'x');
     praxora::FileIdentity known;
     if (praxora::WriteUtf8TextFileWithCause(path, text, &known) != praxora::FileCause::None) {
         Fail("first save");

@@ -580,7 +580,7 @@ private:
             if (waited >= kTargetLockWaitMs * 5) {
                 return FileCause::InUse;
             }
-            const timespec pause{0, 200 * 1000};
+            const timespec pause{0, 200L * 1000};
             nanosleep(&pause, nullptr);
         }
         return FileCause::None;

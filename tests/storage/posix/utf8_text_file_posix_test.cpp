@@ -517,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(Stagings, KilledSaveTest, kBothStagings, StagingCaseNam
 // benchmark bench_killed_saves counts per 1,000 kills.
 TEST_F(PosixUtf8TextFileTest, NoTemporaryOutlivesTheNextSaveAfterAKill) {
     const std::string path = m_folder / "record.tolv";
-    const std::string versions[] = {std::string(30 * 1024, 'a'), std::string(30 * 1024, 'b')};
+    const std::string versions[] = {std::string(std::size_t{30} * 1024, 'a'),
+                                    std::string(std::size_t{30} * 1024, 'b')};
     ASSERT_TRUE(WriteUtf8TextFile(path, versions[0]));
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(WriteUtf8TextFile(path, versions[1]));
