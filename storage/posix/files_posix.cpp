@@ -604,7 +604,8 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    FileCause Create(StagingFile staging) {
+    // hold_lock: take the lock that tells a sweep this save is running (local disks).
+    FileCause Create(StagingFile staging, bool hold_lock) {
         // Until it is linked, nobody can open the unnamed file by any name: a kill
         // leaves nothing.
         int fd = -1;
@@ -622,7 +623,9 @@ public:
         }
         m_fd = fd;
         // Held until the file is closed or its process ends: a sweep leaves it alone.
-        flock(fd, LOCK_EX | LOCK_NB);
+        if (hold_lock) {
+            flock(fd, LOCK_EX | LOCK_NB);
+        }
         KeepPrivate(fd);
         return FileCause::None;
     }
@@ -684,8 +687,9 @@ struct Target {
 FileCause WriteAndRename(int folder, const std::string& name, const ByteRun* runs,
                          std::size_t count, StagingFile staging, const Target& target,
                          bool& link_refused, struct stat& written) {
+    const bool close_first = ClosesBeforeRename(folder);
     StagedFile file(folder);
-    if (const FileCause cause = file.Create(staging); cause != FileCause::None) {
+    if (const FileCause cause = file.Create(staging, !close_first); cause != FileCause::None) {
         return cause;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -709,7 +713,6 @@ FileCause WriteAndRename(int folder, const std::string& name, const ByteRun* run
             return cause;
         }
     }
-    const bool close_first = ClosesBeforeRename(folder);
     // The last look at the target comes after the whole write, right before the name is
     // taken, and on local disks its lock holds until then.
     ExpectedTarget expected;
