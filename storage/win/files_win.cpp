@@ -349,6 +349,13 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
         BY_HANDLE_FILE_INFORMATION info{};
         if (staged.valid() && GetFileInformationByHandle(staged.get(), &info)) {
             FillIdentity(info, *written);
+            // Some systems tell a renamed file's volume only by its name: the name's
+            // status then, while it is still the file written.
+            FileIdentity named;
+            if (IdentifyPath(target_utf8, named) == FileCause::None &&
+                named.inode == written->inode && named.size == written->size) {
+                *written = named;
+            }
             written->linkTarget = LinkTargetOf(path);
         } else {
             *written = FileIdentity{};
