@@ -27,6 +27,10 @@ const char* FileCauseSentence(FileCause cause) noexcept {
                    "replaced.";
         case FileCause::InUse:
             return "Another program is using the file.";
+        case FileCause::ChangedOnDisk:
+            return "Someone else saved the file meanwhile, so it was not replaced.";
+        case FileCause::OverSystemSizeLimit:
+            return "The file is larger than this system allows.";
         case FileCause::Other:
             break;
     }

@@ -17,6 +17,8 @@ enum class FileCause {
     Missing,                // the file or its folder does not exist
     AttributesNotKept,      // its access list or extended attributes could not be carried
     InUse,                  // another program has it open in a way that excludes this one
+    ChangedOnDisk,          // someone else saved the file since it was last read or written
+    OverSystemSizeLimit,    // the system's limit on file sizes for this user (EFBIG)
     Other,                  // anything else (an I/O error, a broken share...)
 };
 

@@ -3,6 +3,7 @@
 #include "storage/platform_files.h"
 
 #include <memory>
+#include <string>
 
 namespace praxora {
 
@@ -60,6 +61,11 @@ FileChange CheckFileIdentity(const std::string& path, const FileIdentity& identi
         if (cause != FileCause::None || !identity.known) {
             return FileChange::Changed;  // cannot be confirmed, so not to be overwritten blindly
         }
+        // A name turned into a link, or a link turned to another file, leads elsewhere.
+        const std::string link_target = platform::LinkTargetOf(path);
+        if (!link_target.empty() && link_target != identity.linkTarget) {
+            return FileChange::LinkedElsewhere;
+        }
         const bool same_file = now.device == identity.device && now.inode == identity.inode;
         if (!SameSizeAndTime(now, identity)) {
             return same_file ? FileChange::Changed : FileChange::Replaced;
@@ -73,6 +79,14 @@ FileChange CheckFileIdentity(const std::string& path, const FileIdentity& identi
         return FileChange::Unchanged;
     } catch (...) {
         return FileChange::Changed;
+    }
+}
+
+std::string LinkedTarget(const std::string& path) noexcept {
+    try {
+        return platform::LinkTargetOf(path);
+    } catch (...) {
+        return {};
     }
 }
 

@@ -27,6 +27,9 @@ struct FileIdentity {
     // the file's bytes. Zero and unused elsewhere.
     bool hashed = false;
     std::uint64_t contentHash = 0;
+    // The file the path led to through a symbolic link when it was captured; empty when
+    // the path named the file itself.
+    std::string linkTarget;
 };
 
 enum class FileChange {
@@ -34,13 +37,23 @@ enum class FileChange {
     Changed,    // the same file, written since (or it cannot be examined)
     Replaced,   // another file now has this name (an atomic save by another program)
     Missing,    // nothing has this name any more
+    // The name is now a symbolic link that leads to another file than the one identified
+    // (another patient's record, say): saving would write into that file.
+    // LinkedTarget(path) tells which.
+    LinkedElsewhere,
 };
 
 // Whether the file at path is still the one identified. One stat in the common case;
 // where times are coarse and size and time match, the file is read and hashed as well.
 // A different device or inode number with the same size, time (and hash) counts as
 // Unchanged: shares and re-plugged sticks renumber files that nobody touched.
+// A link that already led to the file when it was captured keeps leading to it: that
+// file is checked as any other.
 FileChange CheckFileIdentity(const std::string& path, const FileIdentity& identity) noexcept;
+
+// The file path leads to through symbolic links, for telling the user where a save would
+// go; empty when path is no symbolic link.
+std::string LinkedTarget(const std::string& path) noexcept;
 
 // Hash of a byte stream fed in pieces; the pieces' boundaries do not matter.
 class ContentHasher {

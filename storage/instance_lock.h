@@ -27,4 +27,9 @@ private:
 // True when a process holds the lock on that file. A missing file is held by nobody.
 bool IsLockHeldElsewhere(const std::string& path);
 
+// Removes a lock file that its program left behind when it ended: only when no process
+// holds it, it is empty, and it is a regular file of the user's (never a link). True
+// when it was removed.
+bool RemoveStaleLock(const std::string& path);
+
 }  // namespace praxora

@@ -34,14 +34,31 @@ inline constexpr char kTempNamePrefix[] = ".praxora-";
 // what it points to is replaced and the link stays. An existing target that is not a
 // regular file, that the user may not write, or that the user marked read-only is
 // refused. When written is given and the save succeeds, it receives the identity of the
-// new file. What each system carries and how is said in its file.
+// new file, taken from the file itself. When expected is given, the file that has the
+// name must still be that one (by CheckFileIdentity's rules) right before it is replaced,
+// or nothing is replaced and the cause is ChangedOnDisk; an expected identity that is not
+// known means no file may have the name. What each system carries and how is said in
+// its file.
 FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count,
                                 StagingFile staging = StagingFile::Automatic,
-                                FileIdentity* written = nullptr);
+                                FileIdentity* written = nullptr,
+                                const FileIdentity* expected = nullptr);
+
+// Writes bytes to a new file beside path, readable by the user only (and hidden where
+// the system has such an attribute), and renames it to path in one step. A link at path
+// is replaced, never followed. Meant for small files of the program's own.
+FileCause WritePrivateFileAtomically(const std::string& path, const std::string& bytes);
+
+// Removes the name itself (a link, not what it points to); false when it stays.
+bool RemoveName(const std::string& path);
 
 // The identity of whatever path names now (links followed), without its hash.
 // FileCause::Missing when nothing has that name.
 FileCause IdentifyPath(const std::string& path, FileIdentity& identity);
+
+// Where path leads when it is a symbolic link, through every further link; empty when
+// path is no link (or cannot be followed).
+std::string LinkTargetOf(const std::string& path);
 
 // An existing regular file open for reading; closed when destroyed.
 class ReadOnlyFile {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace praxora {
 
@@ -99,8 +101,12 @@ bool WriteUtf8TextFile(const std::string& path, const std::string& text) noexcep
 }
 
 FileCause WriteUtf8TextFileWithCause(const std::string& path, const std::string& text,
-                                     FileIdentity* written) noexcept {
+                                     FileIdentity* written, const FileIdentity* expected) noexcept {
     try {
+        std::optional<FileIdentity> expected_copy;  // written may be the same object
+        if (expected != nullptr) {
+            expected_copy = *expected;
+        }
         const std::size_t valid = utf8::ValidPrefixLength(text.data(), text.size());
         std::string repaired;
         const std::string* body = &text;
@@ -111,10 +117,17 @@ FileCause WriteUtf8TextFileWithCause(const std::string& path, const std::string&
             body = &repaired;
         }
         const platform::ByteRun runs[] = {{kMark, kMarkSize}, {body->data(), body->size()}};
+        FileIdentity identity;
         const FileCause cause = platform::ReplaceFileAtomically(
-            path, runs, 2, platform::StagingFile::Automatic, written);
-        if (cause == FileCause::None && written != nullptr && written->known &&
-            HasCoarseTime(*written)) {
+            path, runs, 2, platform::StagingFile::Automatic,
+            written != nullptr ? &identity : nullptr, expected_copy ? &*expected_copy : nullptr);
+        if (cause != FileCause::None) {
+            return cause;
+        }
+        if (written != nullptr) {
+            *written = std::move(identity);
+        }
+        if (written != nullptr && written->known && HasCoarseTime(*written)) {
             ContentHasher hasher;
             for (const platform::ByteRun& run : runs) {
                 hasher.Add(run.data, run.size);
@@ -147,6 +160,9 @@ FileCause ReadUtf8TextFileWithCause(const std::string& path, std::string& text,
                 *read = FileIdentity{};
             }
             return cause;
+        }
+        if (read != nullptr && read->known) {
+            read->linkTarget = platform::LinkTargetOf(path);
         }
         const std::size_t valid = utf8::ValidPrefixLength(content.data(), content.size());
         if (valid == content.size()) {

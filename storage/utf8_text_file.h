@@ -22,12 +22,18 @@ inline constexpr std::size_t kMaxUtf8TextFileSize = std::size_t{16} * 1024 * 102
 // or one the user marked read-only, is not replaced.
 bool WriteUtf8TextFile(const std::string& path, const std::string& text) noexcept;
 
-// WriteUtf8TextFile that tells why it failed (FileCause::None on success) and, when
-// written is given, fills it with the identity of the file just written: what a later
+// WriteUtf8TextFileWithCause that tells why it failed (FileCause::None on success) and,
+// when written is given, fills it with the identity of the file just written (taken from
+// the file itself, not from whatever has the name by then): what a later
 // CheckFileIdentity compares with before the next save over it. After a failure,
 // written is left as it was.
+// With expected given, the file at path is compared with it once more right before it is
+// replaced; when it has changed (another workstation saved meanwhile) nothing is replaced
+// and the cause is ChangedOnDisk. An expected identity that is not known means that no
+// file may have the name yet. written and expected may be the same object.
 FileCause WriteUtf8TextFileWithCause(const std::string& path, const std::string& text,
-                                     FileIdentity* written = nullptr) noexcept;
+                                     FileIdentity* written = nullptr,
+                                     const FileIdentity* expected = nullptr) noexcept;
 
 // Makes a write beyond the process's file size limit fail instead of killing the
 // process. Call once at start-up, before any thread is started.

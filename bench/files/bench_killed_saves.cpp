@@ -1,11 +1,16 @@
 // What saves killed at random moments leave in the record's folder: a child saves in a
 // loop, the parent kills it after a random delay, then counts the files beside the
-// record and checks that the record is one whole version. Counts, not timings. The
-// folder is PRAXORA_BENCH_DIR, else /var/tmp; PRAXORA_BENCH_KILLS sets the kills per size.
+// record and checks that the record is one whole version. Counts, not timings. Each
+// kill's leftovers are counted twice: right after the kill, then after one more save in
+// the folder (which removes what no running save holds); what is left then is removed
+// before the next kill, so each kill is counted on its own. The folders are PRAXORA_BENCH_DIRS
+// (separated by ':'), else /tmp, /dev/shm (a memory file system) and /var/tmp; PRAXORA_BENCH_KILLS
+// sets the kills per size (default 1000).
 #include "storage/utf8_text_file.h"
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +21,10 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,9 +47,9 @@ struct Leftovers {
     std::uintmax_t bytes = 0;
 };
 
-Leftovers CountLeftovers(const std::string& folder, const std::string& record_name,
-                         std::uintmax_t whole_size) {
-    Leftovers found;
+// Adds what lies beside the record to found; removes it when asked to.
+void CountLeftovers(const std::string& folder, const std::string& record_name,
+                    std::uintmax_t whole_size, Leftovers& found, bool remove) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().filename() == record_name) {
             continue;
@@ -55,12 +62,39 @@ Leftovers CountLeftovers(const std::string& folder, const std::string& record_na
         found.bytes += static_cast<std::uintmax_t>(info.st_size);
         found.whole += static_cast<std::uintmax_t>(info.st_size) == whole_size ? 1 : 0;
         found.readable += (info.st_mode & 0044) != 0 ? 1 : 0;
+        if (remove) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
     }
-    return found;
+}
+
+std::string FileSystemOf(const std::string& folder) {
+    struct statfs info {};
+    if (statfs(folder.c_str(), &info) != 0) {
+        return "?";
+    }
+    switch (info.f_type) {
+        case 0xEF53:
+            return "ext4";
+        case 0x01021994:
+            return "tmpfs";
+        case 0x9123683E:
+            return "btrfs";
+        case 0x58465342:
+            return "xfs";
+        case 0x794C7630:
+            return "overlay";
+        default:
+            return "other";
+    }
 }
 
 void RunSize(const std::string& base, const char* label, std::size_t size, int kills,
              std::mt19937& random) {
+    if (access(base.c_str(), W_OK) != 0) {
+        return;
+    }
     std::string pattern = base + "/praxora-kills-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         Fail("mkdtemp");
@@ -82,6 +116,8 @@ void RunSize(const std::string& base, const char* label, std::size_t size, int k
         0, std::chrono::duration_cast<std::chrono::microseconds>(one_save).count() * 2 + 500);
 
     int broken = 0;
+    Leftovers left;
+    Leftovers stayed;
     for (int kill_number = 0; kill_number < kills; ++kill_number) {
         const pid_t child = fork();
         if (child < 0) {
@@ -98,10 +134,14 @@ void RunSize(const std::string& base, const char* label, std::size_t size, int k
         waitpid(child, &status, 0);
         const std::string now = ReadWhole(record);
         broken += (now == kMark + versions[0] || now == kMark + versions[1]) ? 0 : 1;
+        CountLeftovers(folder, "record.tolv", kMark.size() + size, left, false);
+        praxora::WriteUtf8TextFile(record, versions[kill_number % 2]);
+        CountLeftovers(folder, "record.tolv", kMark.size() + size, stayed, true);
     }
-    const Leftovers left = CountLeftovers(folder, "record.tolv", kMark.size() + size);
-    std::printf("%-8s %6d %9d %8d %9d %12.1f %10d\n", label, kills, left.files, left.whole,
-                left.readable, static_cast<double>(left.bytes) / 1e6, broken);
+    std::printf("%-16s %-7s %-8s %6d %9d %8d %9d %12.1f %10d %11.1f %11.1f\n", base.c_str(),
+                FileSystemOf(base).c_str(), label, kills, left.files, left.whole, left.readable,
+                static_cast<double>(left.bytes) / 1e6, broken, 1000.0 * left.files / kills,
+                1000.0 * stayed.files / kills);
 
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -110,18 +150,29 @@ void RunSize(const std::string& base, const char* label, std::size_t size, int k
 }  // namespace
 
 int main() {
-    const char* base = std::getenv("PRAXORA_BENCH_DIR");
+    const char* bases = std::getenv("PRAXORA_BENCH_DIRS");
     const char* kills_text = std::getenv("PRAXORA_BENCH_KILLS");
-    const int kills = kills_text != nullptr ? std::atoi(kills_text) : 200;
+    const int kills = kills_text != nullptr ? std::atoi(kills_text) : 1000;
     if (kills <= 0) {
         Fail("PRAXORA_BENCH_KILLS");
     }
     std::mt19937 random(12);
-    const std::string folder = base != nullptr ? base : "/var/tmp";
-    std::printf("folder %s, SIGKILL at random moments of saving\n", folder.c_str());
-    std::printf("%-8s %6s %9s %8s %9s %12s %10s\n", "record", "kills", "leftovers", "whole",
-                "readable", "leftover MB", "not whole");
-    RunSize(folder, "30 KB", std::size_t{30} * 1024, kills, random);
-    RunSize(folder, "2 MB", std::size_t{2} * 1024 * 1024, kills, random);
+    std::vector<std::string> folders;
+    std::stringstream list(bases != nullptr ? bases : "/tmp:/dev/shm:/var/tmp");
+    for (std::string folder; std::getline(list, folder, ':');) {
+        if (!folder.empty()) {
+            folders.push_back(folder);
+        }
+    }
+    std::printf(
+        "SIGKILL at random moments of saving; leftovers counted after each kill, and\n"
+        "per 1000 kills: named right after the kill / left once the next save ran\n");
+    std::printf("%-16s %-7s %-8s %6s %9s %8s %9s %12s %10s %11s %11s\n", "folder", "fs", "record",
+                "kills", "leftovers", "whole", "readable", "leftover MB", "not whole", "at kill",
+                "after save");
+    for (const std::string& folder : folders) {
+        RunSize(folder, "30 KB", std::size_t{30} * 1024, kills, random);
+        RunSize(folder, "2 MB", std::size_t{2} * 1024 * 1024, kills / 4, random);
+    }
     return 0;
 }

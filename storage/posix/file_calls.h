@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/vfs.h>
 
 #include <cstddef>
 
@@ -21,6 +22,8 @@ struct FileCalls {
     int (*close)(int fd);
     int (*renameat)(int from_folder, const char* from, int to_folder, const char* to);
     int (*unlinkat)(int folder, const char* name, int flags);
+    // Tells what kind of file system holds the folder: shares and FUSE are handled apart.
+    int (*fstatfs)(int fd, struct statfs* info);
 };
 
 // The table in use; starts as the system's own calls.

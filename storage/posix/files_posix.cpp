@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -54,6 +55,20 @@ constexpr time_t kLeftoverAgeSeconds = 60;  // a save in progress is never that 
 constexpr char kAccessListName[] = "system.posix_acl_access";
 constexpr char kUserAttributePrefix[] = "user.";
 constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;  // FUSE_SUPER_MAGIC
+// Network file systems: their servers may refuse to rename or remove a file still open.
+constexpr decltype(statfs::f_type) kShareMagics[] = {
+    0x6969,      // NFS
+    0x517B,      // SMB (smbfs)
+    0xFF534D42,  // CIFS
+    0xFE534D42,  // SMB2
+    0x5346414F,  // AFS
+    0x00C36400,  // Ceph
+    0x01021997,  // 9P
+    0x73757245,  // Coda
+    0x564C,      // NCP
+};
+// How long a save waits for another save of the same file to put its file in place.
+constexpr int kTargetLockWaitMs = 2000;
 
 int SystemOpenat(int folder, const char* name, int flags, mode_t mode) {
     return ::openat(folder, name, flags, mode);
@@ -61,7 +76,7 @@ int SystemOpenat(int folder, const char* name, int flags, mode_t mode) {
 
 const FileCalls kSystemCalls = {SystemOpenat, ::write,     ::fsync,        ::fchown,
                                 ::fchmod,     ::fsetxattr, ::fremovexattr, ::linkat,
-                                ::close,      ::renameat,  ::unlinkat};
+                                ::close,      ::renameat,  ::unlinkat,     ::fstatfs};
 
 FileCalls g_calls = kSystemCalls;
 
@@ -103,6 +118,8 @@ FileCause FileCauseOf(int error) {
         case ENOSPC:
         case EDQUOT:
             return FileCause::DiskFull;
+        case EFBIG:
+            return FileCause::OverSystemSizeLimit;
         default:
             return FileCause::Other;
     }
@@ -174,10 +191,29 @@ std::string RandomTempName() {
     return TempNameFromBytes(bytes);
 }
 
+// Whether the leftover's save has ended: every save holds a lock on its new file from
+// the moment it is made, and the kernel drops it when the process ends, however it ends.
+// An empty file may be one that was made a moment ago and not yet locked.
+bool AbandonedLeftover(int folder, const char* name, const struct stat& seen) {
+    if (seen.st_size == 0) {
+        return false;
+    }
+    const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    const bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+                           opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino;
+    close(fd);
+    return abandoned;
+}
+
 // Removes what killed saves left in the folder: only names of our own pattern, only
-// plain files with no other link, and only those untouched for a minute, so a save that
-// another instance is running at this moment keeps its file.
-void SweepLeftovers(int folder) {
+// plain files with no other link. On local disks those whose save has ended go at once;
+// on shares, whose locks may not reach other computers, only those untouched for a
+// minute, so that a save another instance runs at this moment keeps its file.
+void SweepLeftovers(int folder, bool locks_tell) {
     const int scan = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (scan < 0) {
         return;
@@ -198,7 +234,8 @@ void SweepLeftovers(int folder) {
             continue;
         }
         // The last write: a save in progress writes, flushes and renames within moments.
-        if (now - info.st_mtime >= kLeftoverAgeSeconds) {
+        if (now - info.st_mtime >= kLeftoverAgeSeconds ||
+            (locks_tell && AbandonedLeftover(folder, entry->d_name, info))) {
             unlinkat(folder, entry->d_name, 0);
         }
     }
@@ -292,6 +329,26 @@ struct Attributes {
 bool IsBridgeWithoutAccessLists(const std::string& path) {
     struct statfs info {};
     return statfs(path.c_str(), &info) == 0 && info.f_type == kFuseMagic;
+}
+
+// Whether the new file must be closed before it is renamed: shares may flush on close
+// and refuse to rename an open file (EBUSY), and FUSE passes such rules on. Local file
+// systems rename an open file, so the temporary name there lives only from the link to
+// the rename, and a kill in between is all but impossible.
+bool ClosesBeforeRename(int folder) {
+    struct statfs info {};
+    if (g_calls.fstatfs(folder, &info) != 0) {
+        return true;  // unknown: the way that works everywhere
+    }
+    if (info.f_type == kFuseMagic) {
+        return true;
+    }
+    for (const auto magic : kShareMagics) {
+        if (info.f_type == magic) {
+            return true;
+        }
+    }
+    return false;
 }
 
 FileCause ReadAttributes(const std::string& path, Attributes& attributes) {
@@ -416,6 +473,128 @@ void FillIdentity(const struct stat& info, FileIdentity& identity) {
     identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
 }
 
+// The whole open file's bytes through the hasher; false when it cannot be read.
+bool HashDescriptor(int fd, std::uint64_t& value) {
+    ContentHasher hasher;
+    std::vector<char> block(std::size_t{64} * 1024);
+    for (off_t at = 0;;) {
+        const ssize_t count = pread(fd, block.data(), block.size(), at);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        hasher.Add(block.data(), static_cast<std::size_t>(count));
+        at += count;
+    }
+    value = hasher.Value();
+    return true;
+}
+
+// Whether the open file is still the one the caller last knew, by the rules of
+// CheckFileIdentity: renumbered files with the same size, time (and hash) are the same.
+bool StillExpected(int fd, const struct stat& now, const FileIdentity& expected) {
+    FileIdentity seen;
+    FillIdentity(now, seen);
+    if (!expected.known || seen.size != expected.size ||
+        seen.modifiedSeconds != expected.modifiedSeconds ||
+        seen.modifiedNanoseconds != expected.modifiedNanoseconds) {
+        return false;
+    }
+    std::uint64_t hash = 0;
+    return !expected.hashed || (HashDescriptor(fd, hash) && hash == expected.contentHash);
+}
+
+// The file that has the target's name, held from the last look at it until the new file
+// has taken the name. Two saves that expect the same file take its lock in turn, so the
+// second sees the first one's file and gives up instead of replacing it unasked. Shares
+// only get the look: an open target may keep the server from replacing it.
+class ExpectedTarget {
+public:
+    ExpectedTarget() = default;
+    ~ExpectedTarget() { Unlock(); }
+    ExpectedTarget(const ExpectedTarget&) = delete;
+    ExpectedTarget& operator=(const ExpectedTarget&) = delete;
+
+    FileCause Confirm(int folder, const std::string& name, const FileIdentity& expected,
+                      bool lock) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int fd = openat(folder, name.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                // No file where one was expected, or a link where a file was.
+                if (errno == ENOENT || errno == ELOOP) {
+                    return expected.known ? FileCause::ChangedOnDisk : FileCause::None;
+                }
+                return ConfirmByName(folder, name, expected);  // not readable: no lock
+            }
+            m_fd = fd;
+            if (!expected.known) {
+                return FileCause::ChangedOnDisk;  // a file appeared where none was
+            }
+            if (lock) {
+                if (const FileCause cause = Lock(); cause != FileCause::None) {
+                    return cause;
+                }
+            }
+            struct stat held {};
+            struct stat named {};
+            if (fstat(m_fd, &held) != 0 ||
+                fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+                return FileCause::ChangedOnDisk;
+            }
+            if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                return StillExpected(m_fd, held, expected) ? FileCause::None
+                                                           : FileCause::ChangedOnDisk;
+            }
+            Unlock();  // replaced between the open and the lock: look again
+        }
+        return FileCause::ChangedOnDisk;
+    }
+
+private:
+    FileCause ConfirmByName(int folder, const std::string& name, const FileIdentity& expected) {
+        struct stat named {};
+        if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno == ENOENT && !expected.known ? FileCause::None : FileCause::ChangedOnDisk;
+        }
+        FileIdentity seen;
+        FillIdentity(named, seen);
+        const bool same = expected.known && !expected.hashed && S_ISREG(named.st_mode) &&
+                          seen.size == expected.size &&
+                          seen.modifiedSeconds == expected.modifiedSeconds &&
+                          seen.modifiedNanoseconds == expected.modifiedNanoseconds;
+        return same ? FileCause::None : FileCause::ChangedOnDisk;
+    }
+
+    // Another save holds it for a moment only; a lock held for long is not ours to break.
+    FileCause Lock() {
+        for (int waited = 0; flock(m_fd, LOCK_EX | LOCK_NB) != 0; ++waited) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                return FileCause::None;  // no locks here (ENOLCK): the look must do
+            }
+            if (waited >= kTargetLockWaitMs * 5) {
+                return FileCause::InUse;
+            }
+            const timespec pause{0, 200L * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        return FileCause::None;
+    }
+
+    void Unlock() {
+        if (m_fd >= 0) {
+            close(std::exchange(m_fd, -1));  // closing drops the lock
+        }
+    }
+
+    int m_fd = -1;
+};
+
 // The new file from its creation to its rename. Whatever ends it early takes the file
 // away at once: closed first, since shares refuse to remove an open file.
 class StagedFile {
@@ -425,7 +604,8 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    FileCause Create(StagingFile staging) {
+    // hold_lock: take the lock that tells a sweep this save is running (local disks).
+    FileCause Create(StagingFile staging, bool hold_lock) {
         // Until it is linked, nobody can open the unnamed file by any name: a kill
         // leaves nothing.
         int fd = -1;
@@ -442,21 +622,29 @@ public:
             }
         }
         m_fd = fd;
+        // Held until the file is closed or its process ends: a sweep leaves it alone.
+        if (hold_lock) {
+            flock(fd, LOCK_EX | LOCK_NB);
+        }
         KeepPrivate(fd);
         return FileCause::None;
     }
 
     int fd() const { return m_fd; }
 
-    // Names an unnamed file and closes it; the share may flush on close and report.
-    // link_refused tells that the unnamed file could not be named.
-    FileCause NameAndClose(bool& link_refused) {
+    // Names an unnamed file; link_refused tells that it could not be named.
+    FileCause Name(bool& link_refused) {
         if (m_name.empty() && !LinkUnnamed(m_fd, m_folder, m_name)) {
             link_refused = true;
             return FolderCauseOf(errno);
         }
+        return FileCause::None;
+    }
+
+    // The share may flush on close and report there.
+    FileCause Close() {
         const int fd = std::exchange(m_fd, -1);
-        if (g_calls.close(fd) != 0) {
+        if (fd >= 0 && g_calls.close(fd) != 0) {
             return FileCauseOf(errno);
         }
         return FileCause::None;
@@ -486,18 +674,27 @@ private:
     std::string m_name;
 };
 
+// What a save knows of the target before it writes: its status (null for a new file), the
+// access to carry and the identity it must still have when it is replaced (null: any).
+struct Target {
+    const struct stat* existing;
+    const Attributes* attributes;
+    const FileIdentity* expected;
+};
+
 // Writes the new file, gives it the replaced file's access and renames it over name.
-// existing is the replaced file's status, null for a new file.
+// written receives the new file's status, taken from its own descriptor.
 FileCause WriteAndRename(int folder, const std::string& name, const ByteRun* runs,
-                         std::size_t count, StagingFile staging, const struct stat* existing,
-                         const Attributes& attributes, bool& link_refused) {
+                         std::size_t count, StagingFile staging, const Target& target,
+                         bool& link_refused, struct stat& written) {
+    const bool close_first = ClosesBeforeRename(folder);
     StagedFile file(folder);
-    if (const FileCause cause = file.Create(staging); cause != FileCause::None) {
+    if (const FileCause cause = file.Create(staging, !close_first); cause != FileCause::None) {
         return cause;
     }
     for (std::size_t i = 0; i < count; ++i) {
         if (!WriteAll(file.fd(), runs[i].data, runs[i].size)) {
-            return errno == EFBIG ? FileCause::Other : FileCauseOf(errno);
+            return FileCauseOf(errno);
         }
     }
     // Data first, still private; the target's access only once the data is whole. The
@@ -506,24 +703,51 @@ FileCause WriteAndRename(int folder, const std::string& name, const ByteRun* run
     if (g_calls.fsync(file.fd()) != 0 && !Unsupported(errno)) {
         return FileCauseOf(errno);
     }
-    if (existing != nullptr) {
-        if (const FileCause cause = TakeOverOwnerAndMode(file.fd(), *existing);
+    if (target.existing != nullptr) {
+        if (const FileCause cause = TakeOverOwnerAndMode(file.fd(), *target.existing);
             cause != FileCause::None) {
             return cause;
         }
-        if (const FileCause cause = TakeOverAttributes(file.fd(), attributes);
+        if (const FileCause cause = TakeOverAttributes(file.fd(), *target.attributes);
             cause != FileCause::None) {
             return cause;
         }
     }
-    // Closed before the rename: shares refuse to rename an open file (EBUSY). The name
-    // lives from the link to the rename, with only the close in between.
-    if (const FileCause cause = file.NameAndClose(link_refused); cause != FileCause::None) {
+    // The last look at the target comes after the whole write, right before the name is
+    // taken, and on local disks its lock holds until then.
+    ExpectedTarget expected;
+    if (target.expected != nullptr) {
+        if (const FileCause cause = expected.Confirm(folder, name, *target.expected, !close_first);
+            cause != FileCause::None) {
+            return cause;
+        }
+    }
+    if (close_first) {
+        // Shares refuse to rename an open file (EBUSY): the name lives from the link
+        // through the close to the rename there.
+        if (const FileCause cause = file.Name(link_refused); cause != FileCause::None) {
+            return cause;
+        }
+        if (fstat(file.fd(), &written) != 0) {
+            written = {};
+        }
+        if (const FileCause cause = file.Close(); cause != FileCause::None) {
+            return cause;
+        }
+        return file.RenameOver(name);
+    }
+    // Elsewhere the rename follows the link at once and the close comes after, so a kill
+    // almost never finds the temporary name.
+    if (const FileCause cause = file.Name(link_refused); cause != FileCause::None) {
         return cause;
     }
     if (const FileCause cause = file.RenameOver(name); cause != FileCause::None) {
         return cause;
     }
+    if (fstat(file.fd(), &written) != 0) {
+        written = {};
+    }
+    file.Close();  // the data is flushed and in place; a local close reports nothing new
     return FileCause::None;
 }
 
@@ -538,7 +762,8 @@ const FileCalls& SystemFileCalls() {
 }
 
 FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count,
-                                StagingFile staging, FileIdentity* written) {
+                                StagingFile staging, FileIdentity* written,
+                                const FileIdentity* expected_identity) {
     std::string target;
     if (path.empty()) {
         return FileCause::Missing;
@@ -573,16 +798,18 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
     if (folder.get() < 0) {
         return FolderCauseOf(errno);
     }
-    SweepLeftovers(folder.get());
+    SweepLeftovers(folder.get(), !ClosesBeforeRename(folder.get()));
 
     bool link_refused = false;
-    FileCause cause = WriteAndRename(folder.get(), name, runs, count, staging,
-                                     exists ? &existing : nullptr, attributes, link_refused);
+    const Target facts{exists ? &existing : nullptr, &attributes, expected_identity};
+    struct stat written_status {};
+    FileCause cause = WriteAndRename(folder.get(), name, runs, count, staging, facts, link_refused,
+                                     written_status);
     if (cause != FileCause::None && link_refused) {
         // An unnamed file that cannot be given a name (a FUSE file system without
         // links): the whole write again, in a named file.
-        cause = WriteAndRename(folder.get(), name, runs, count, StagingFile::Named,
-                               exists ? &existing : nullptr, attributes, link_refused);
+        cause = WriteAndRename(folder.get(), name, runs, count, StagingFile::Named, facts,
+                               link_refused, written_status);
     }
     if (cause != FileCause::None) {
         return cause;
@@ -591,11 +818,20 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
     // way, so this is best effort.
     g_calls.fsync(folder.get());
     if (written != nullptr) {
-        struct stat info {};
-        if (fstatat(folder.get(), name.c_str(), &info, 0) == 0) {
-            FillIdentity(info, *written);
-        } else {
+        // The file written, not whatever has the name by now. Where it was closed before
+        // the rename, the share may have set its time on close: the name's status then,
+        // if it is still the same file.
+        struct stat named {};
+        if (written_status.st_nlink == 0 && written_status.st_ino == 0) {
             *written = FileIdentity{};
+        } else if (fstatat(folder.get(), name.c_str(), &named, 0) == 0 &&
+                   named.st_dev == written_status.st_dev && named.st_ino == written_status.st_ino) {
+            FillIdentity(named, *written);
+        } else {
+            FillIdentity(written_status, *written);
+        }
+        if (target != path) {
+            written->linkTarget = target;
         }
     }
     return FileCause::None;
@@ -609,6 +845,51 @@ FileCause IdentifyPath(const std::string& path, FileIdentity& identity) {
     }
     FillIdentity(info, identity);
     return FileCause::None;
+}
+
+FileCause WritePrivateFileAtomically(const std::string& path, const std::string& bytes) {
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
+    const std::string folder_path = RemoveLastComponent(path);
+    const std::string name = FileNameOf(path);
+    const Descriptor folder(
+        open(folder_path.empty() ? "." : folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        return FolderCauseOf(errno);
+    }
+    std::string temp_name;
+    Descriptor file(CreateNamedTemp(folder.get(), temp_name));
+    if (file.get() < 0) {
+        return FolderCauseOf(errno);
+    }
+    KeepPrivate(file.get());
+    FileCause cause =
+        WriteAll(file.get(), bytes.data(), bytes.size()) ? FileCause::None : FileCauseOf(errno);
+    if (!file.Close() && cause == FileCause::None) {
+        cause = FileCauseOf(errno);
+    }
+    // The rename replaces whatever has the name, a link included, and follows nothing.
+    if (cause == FileCause::None &&
+        renameat(folder.get(), temp_name.c_str(), folder.get(), name.c_str()) != 0) {
+        cause = FolderCauseOf(errno);
+    }
+    if (cause != FileCause::None) {
+        unlinkat(folder.get(), temp_name.c_str(), 0);
+    }
+    return cause;
+}
+
+bool RemoveName(const std::string& path) {
+    return !path.empty() && unlink(path.c_str()) == 0;
+}
+
+std::string LinkTargetOf(const std::string& path) {
+    std::string target;
+    if (path.empty() || !ResolveLinks(path, target) || target == path) {
+        return {};
+    }
+    return target;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {

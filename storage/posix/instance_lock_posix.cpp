@@ -2,6 +2,7 @@
 // when its holder ends, also after a crash or a kill, so a stale lock never lingers.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "storage/instance_lock.h"
@@ -42,6 +43,20 @@ bool IsLockHeldElsewhere(const std::string& path) {
     const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0;
     close(fd);
     return held;
+}
+
+bool RemoveStaleLock(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    // Held while the name goes, so that no program can take it meanwhile.
+    const bool stale = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+                       info.st_size == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = stale && unlink(path.c_str()) == 0;
+    close(fd);
+    return removed;
 }
 
 }  // namespace praxora

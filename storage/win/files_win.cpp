@@ -17,6 +17,8 @@
 #include <aclapi.h>
 #include <bcrypt.h>
 
+#include <vector>
+
 namespace praxora {
 
 void PrepareProcessForFileWrites() noexcept {
@@ -181,6 +183,50 @@ FileCause TakeOverAccess(const std::wstring& target, const std::wstring& temp) {
     return FileCause::None;
 }
 
+// Whether the file that has the target's name is still the one the caller last knew, by
+// CheckFileIdentity's rules, looked at right before it is replaced.
+FileCause ConfirmExpected(const std::wstring& target, const FileIdentity& expected) {
+    const win::Handle file(CreateFileW(target.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return expected.known ? FileCause::ChangedOnDisk : FileCause::None;
+        }
+        return FileCause::ChangedOnDisk;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!expected.known || !GetFileInformationByHandle(file.get(), &info)) {
+        return FileCause::ChangedOnDisk;
+    }
+    FileIdentity seen;
+    FillIdentity(info, seen);
+    if (seen.size != expected.size || seen.modifiedSeconds != expected.modifiedSeconds ||
+        seen.modifiedNanoseconds != expected.modifiedNanoseconds) {
+        return FileCause::ChangedOnDisk;
+    }
+    if (expected.hashed) {
+        ContentHasher hasher;
+        std::vector<char> block(std::size_t{64} * 1024);
+        for (;;) {
+            DWORD count = 0;
+            if (!ReadFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &count,
+                          nullptr)) {
+                return FileCause::ChangedOnDisk;
+            }
+            if (count == 0) {
+                break;
+            }
+            hasher.Add(block.data(), count);
+        }
+        if (hasher.Value() != expected.contentHash) {
+            return FileCause::ChangedOnDisk;
+        }
+    }
+    return FileCause::None;
+}
+
 // What ReplaceFileW's own failures mean for the target.
 FileCause PutInPlace(const std::wstring& temp, const std::wstring& target, bool exists) {
     if (!exists) {
@@ -216,7 +262,7 @@ FileCause PutInPlace(const std::wstring& temp, const std::wstring& target, bool 
 
 FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, std::size_t count,
                                 StagingFile /*staging: Windows always names its file*/,
-                                FileIdentity* written) {
+                                FileIdentity* written, const FileIdentity* expected) {
     if (path.empty()) {
         return FileCause::Missing;
     }
@@ -285,15 +331,32 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
             return cause;
         }
     }
+    // The last look at the target comes after the whole write, right before it is replaced.
+    if (expected != nullptr) {
+        if (const FileCause cause = ConfirmExpected(target, *expected); cause != FileCause::None) {
+            DeleteFileW(temp.c_str());
+            return cause;
+        }
+    }
+    // Held across the replacement so that the identity kept is the written file's, not
+    // whatever has the name by the time it is looked at.
+    const win::Handle staged(OpenToLookAt(temp));
     if (const FileCause cause = PutInPlace(temp, target, exists); cause != FileCause::None) {
         DeleteFileW(temp.c_str());
         return cause;
     }
     if (written != nullptr) {
-        const win::Handle done(OpenToLookAt(target));
         BY_HANDLE_FILE_INFORMATION info{};
-        if (done.valid() && GetFileInformationByHandle(done.get(), &info)) {
+        if (staged.valid() && GetFileInformationByHandle(staged.get(), &info)) {
             FillIdentity(info, *written);
+            // Some systems tell a renamed file's volume only by its name: the name's
+            // status then, while it is still the file written.
+            FileIdentity named;
+            if (IdentifyPath(target_utf8, named) == FileCause::None &&
+                named.inode == written->inode && named.size == written->size) {
+                *written = named;
+            }
+            written->linkTarget = LinkTargetOf(path);
         } else {
             *written = FileIdentity{};
         }
@@ -316,6 +379,75 @@ FileCause IdentifyPath(const std::string& path, FileIdentity& identity) {
     }
     FillIdentity(info, identity);
     return FileCause::None;
+}
+
+FileCause WritePrivateFileAtomically(const std::string& path, const std::string& bytes) {
+    if (path.empty()) {
+        return FileCause::Missing;
+    }
+    const std::string folder = RemoveLastComponent(path);
+    win::PrivateSecurity security;
+    win::Handle file;
+    std::wstring temp;
+    for (int attempt = 0; attempt < kTempNameAttempts && !file.valid(); ++attempt) {
+        temp = win::SystemPath(JoinPath(folder.empty() ? "." : folder, RandomTempName()));
+        file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) {
+            return win::FolderCauseOf(GetLastError());
+        }
+    }
+    if (!file.valid()) {
+        return FileCause::Other;
+    }
+    FileCause cause = FileCause::None;
+    if (!WriteAll(file.get(), bytes.data(), bytes.size())) {
+        cause = win::FileCauseOf(GetLastError());
+    }
+    if (!file.Close() && cause == FileCause::None) {
+        cause = win::FileCauseOf(GetLastError());
+    }
+    // The move replaces whatever has the name, a link included, and follows nothing.
+    if (cause == FileCause::None &&
+        !MoveFileExW(temp.c_str(), win::SystemPath(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        cause = win::FolderCauseOf(GetLastError());
+    }
+    if (cause != FileCause::None) {
+        DeleteFileW(temp.c_str());
+    }
+    return cause;
+}
+
+bool RemoveName(const std::string& path) {
+    return !path.empty() && DeleteFileW(win::SystemPath(path).c_str()) != 0;
+}
+
+std::string LinkTargetOf(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    const std::wstring wide = win::SystemPath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return {};
+    }
+    const win::Handle file(OpenToLookAt(wide));
+    if (!file.valid()) {
+        return {};
+    }
+    std::wstring final_path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file.get(), &final_path[0],
+                                             static_cast<DWORD>(final_path.size()), 0);
+    if (length >= final_path.size()) {
+        final_path.resize(length + 1);
+        length = GetFinalPathNameByHandleW(file.get(), &final_path[0],
+                                           static_cast<DWORD>(final_path.size()), 0);
+    }
+    if (length == 0 || length >= final_path.size()) {
+        return {};
+    }
+    final_path.resize(length);
+    return win::PathFromSystem(final_path);
 }
 
 ReadOnlyFile::~ReadOnlyFile() {

@@ -48,4 +48,27 @@ bool IsLockHeldElsewhere(const std::string& path) {
     return false;
 }
 
+bool RemoveStaleLock(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    // Without any sharing: a holder still running keeps this open from succeeding.
+    const win::Handle file(CreateFileW(win::SystemPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                       0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                       nullptr));
+    if (!file.valid()) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
+        return false;
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 }  // namespace praxora

@@ -124,6 +124,8 @@ FileCause FileCauseOf(DWORD error) {
         case ERROR_HANDLE_DISK_FULL:
         case kDiskQuotaExceeded:
             return FileCause::DiskFull;
+        case ERROR_FILE_TOO_LARGE:
+            return FileCause::OverSystemSizeLimit;
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_USER_MAPPED_FILE:

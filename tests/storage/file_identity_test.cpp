@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -136,6 +137,56 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::string& path) { ReplaceWith(path, ReadRawFile(path), true); },
                      FileChange::Unchanged}),
     CaseName());
+
+// The same changes met by a save that passes the identity it knew: only an unchanged
+// file is replaced; otherwise the file stays as the change left it, and nothing of the
+// save is left beside it.
+TEST_P(FileIdentityTest, ASaveExpectingTheKnownFileReplacesOnlyThatFile) {
+    const IdentityCase& test_case = GetParam();
+    const std::string path = m_folder / "record.tolv";
+    ASSERT_TRUE(praxora::WriteUtf8TextFile(path, "version one"));
+    if (test_case.coarse) {
+        SetWholeSecond(path);
+    }
+    FileIdentity identity;
+    std::string text;
+    ASSERT_EQ(praxora::ReadUtf8TextFileWithCause(path, text, &identity), praxora::FileCause::None);
+    LetTheClockTick();
+    test_case.change(path);
+    const bool folder_left = fs::exists(fs::u8path(m_folder.Path()));
+    const std::set<std::string> entries =
+        folder_left ? FolderEntries(m_folder.Path()) : std::set<std::string>{};
+    const std::string before = fs::exists(fs::u8path(path)) ? ReadRawFile(path) : "(none)";
+
+    // The same object for both, as the record commands keep one.
+    const praxora::FileCause cause =
+        praxora::WriteUtf8TextFileWithCause(path, "mine", &identity, &identity);
+    if (test_case.expected == FileChange::Unchanged) {
+        ASSERT_EQ(cause, praxora::FileCause::None);
+        EXPECT_EQ(ReadRawFile(path), kMark + "mine");
+        EXPECT_EQ(CheckFileIdentity(path, identity), FileChange::Unchanged);
+        return;
+    }
+    EXPECT_EQ(cause, folder_left ? praxora::FileCause::ChangedOnDisk : praxora::FileCause::Missing);
+    EXPECT_EQ(fs::exists(fs::u8path(path)) ? ReadRawFile(path) : "(none)", before);
+    if (folder_left) {
+        EXPECT_EQ(FolderEntries(m_folder.Path()), entries);
+    }
+}
+
+// A record not yet on disk expects no file: one that appeared meanwhile is not replaced.
+TEST(ExpectedIdentityTest, ANewRecordDoesNotReplaceAFileThatAppeared) {
+    const TempFolder folder;
+    const std::string path = folder / "record.tolv";
+    FileIdentity none;
+    ASSERT_EQ(praxora::WriteUtf8TextFileWithCause(folder / "new.tolv", "mine", nullptr, &none),
+              praxora::FileCause::None);
+    WriteRawFile(path, kMark + "theirs");
+    EXPECT_EQ(praxora::WriteUtf8TextFileWithCause(path, "mine", nullptr, &none),
+              praxora::FileCause::ChangedOnDisk);
+    EXPECT_EQ(ReadRawFile(path), kMark + "theirs");
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::set<std::string>{"new.tolv", "record.tolv"}));
+}
 
 TEST(FileIdentityCaptureTest, WriteAndReadCaptureTheSameIdentity) {
     const TempFolder folder;

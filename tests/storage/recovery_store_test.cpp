@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "storage/instance_lock.h"
 #include "storage/recovery_store.h"
+#include "storage/utf8_text_file.h"
 #include "temp_folder.h"
 #include "tests/support/test_platform.h"
 
@@ -78,9 +82,85 @@ TEST(RecoveryStoreTest, ACopyIsAdoptedOnlyOnceItsOwnerEndedAndOnlyByOneProgram) 
     EXPECT_TRUE(third.AdoptOrphans().empty()) << "adopted by a running program";
 }
 
+// Copies of an ended program that cannot be read are still listed, so that the user can
+// discard them; Read tells why each cannot be restored.
+TEST(RecoveryStoreTest, UnreadableCopiesAreListedWithTheirCauseAndGoOnDiscard) {
+    TempFolder temp;
+    const std::string folder = temp / "Recovery";
+    {
+        RecoveryStore first(folder);  // makes the folder
+        ASSERT_TRUE(first.Open());
+    }
+    const std::string big(kMaxUtf8TextFileSize + 10, 'x');
+    WriteRawFile(folder + "/0123456789abcdef-0.recovery", "no copy at all");
+    WriteRawFile(folder + "/0123456789abcdef-1.recovery", big);
+    WriteRawFile(folder + "/0123456789abcdef-2.recovery",
+                 kMark + FormatRecoveryCopy(RecoveryCopy{"/p.tolv", 7, "typed \xFF"}));
+
+    RecoveryStore store(folder);
+    ASSERT_TRUE(store.Open());
+    const std::vector<std::string> adopted = store.AdoptOrphans();
+    ASSERT_EQ(adopted.size(), 3u);
+    std::map<RecoveryReadCause, std::string> by_cause;
+    for (const std::string& path : adopted) {
+        RecoveryCopy copy;
+        std::uint64_t size = 0;
+        const RecoveryReadCause cause = RecoveryStore::Read(path, copy, size);
+        by_cause[cause] = path;
+        EXPECT_EQ(size, cause == RecoveryReadCause::TooLarge ? big.size() : 0u);
+        if (cause == RecoveryReadCause::None) {
+            EXPECT_EQ(copy.record, "typed " + kReplacement);
+        }
+    }
+    ASSERT_EQ(by_cause.size(), 3u);
+    EXPECT_EQ(by_cause.count(RecoveryReadCause::NotACopy), 1u);
+    EXPECT_EQ(by_cause.count(RecoveryReadCause::TooLarge), 1u);
+    for (const std::string& path : adopted) {
+        RecoveryStore::Remove(path);
+        EXPECT_FALSE(fs::exists(fs::u8path(path)));
+    }
+}
+
+// Every crash before a copy was kept left an empty lock file; the next start removes those
+// of ended programs, and only those.
+TEST(RecoveryStoreTest, OpenRemovesTheEmptyLockFilesOfEndedPrograms) {
+    TempFolder temp;
+    const std::string folder = temp / "Recovery";
+    auto running = std::make_unique<RecoveryStore>(folder);
+    ASSERT_TRUE(running->Open());
+    WriteRawFile(folder + "/1111111111111111.lock", "");
+    WriteRawFile(folder + "/2222222222222222.lock", "");
+    WriteRawFile(folder + "/2222222222222222-0.recovery",
+                 FormatRecoveryCopy(RecoveryCopy{"", 1, "kept"}));
+    WriteRawFile(folder + "/3333333333333333.lock", "not empty: not one of ours");
+    const std::set<std::string> before = FolderEntries(folder);
+
+    RecoveryStore store(folder);
+    ASSERT_TRUE(store.Open());
+    std::set<std::string> expected = before;
+    expected.erase("1111111111111111.lock");  // ended, no copies
+    std::set<std::string> now = FolderEntries(folder);
+    for (const std::string& name : now) {
+        if (before.count(name) == 0) {
+            expected.insert(name);  // the new store's own lock
+        }
+    }
+    EXPECT_EQ(now, expected);
+    EXPECT_EQ(now.size(), before.size());  // one gone, one new
+
+    // The one with a copy goes once the copy is adopted; the running program's stays.
+    ASSERT_EQ(store.AdoptOrphans().size(), 1u);
+    now = FolderEntries(folder);
+    EXPECT_EQ(now.count("2222222222222222.lock"), 0u);
+    EXPECT_EQ(now.count("3333333333333333.lock"), 1u);
+    running.reset();
+}
+
 TEST(RecoveryStoreTest, NoFolderKeepsNothing) {
     RecoveryStore store("");
     EXPECT_FALSE(store.Open());
+    EXPECT_EQ(store.Problem(), RecoveryFolderProblem::NoFolder);
+    EXPECT_STRNE(RecoveryFolderProblemSentence(store.Problem()), "");
     EXPECT_EQ(store.NewCopyPath(), "");
     EXPECT_FALSE(store.Write("/tmp/x", RecoveryCopy{}));
 }

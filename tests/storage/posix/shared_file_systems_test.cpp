@@ -140,8 +140,22 @@ int NoLinks(int, const char*, int, const char*, int) {
     return -1;
 }
 
+// What the folder's file system says it is.
+int SmbFileSystem(int fd, struct statfs* info) {
+    const int result = System().fstatfs(fd, info);
+    info->f_type = 0xFE534D42;  // SMB2
+    return result;
+}
+
+int FuseFileSystem(int fd, struct statfs* info) {
+    const int result = System().fstatfs(fd, info);
+    info->f_type = 0x65735546;
+    return result;
+}
+
 FileCalls SmbShare() {
     FileCalls calls = System();
+    calls.fstatfs = SmbFileSystem;
     calls.openat = SmbOpenat;
     calls.renameat = SmbRenameat;
     calls.unlinkat = SmbUnlinkat;
@@ -166,6 +180,7 @@ FileCalls FatStick() {
 FileCalls UnnamedWithoutLinks() {
     FileCalls calls = System();
     calls.linkat = NoLinks;
+    calls.fstatfs = FuseFileSystem;
     calls.write = WatchedWrite;
     return calls;
 }

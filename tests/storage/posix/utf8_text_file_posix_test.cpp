@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -59,14 +61,18 @@ std::set<std::string> EntriesBeside(const std::string& folder, const std::string
 }
 
 // A save through the given staging file; the automatic one is what the program uses.
-bool Save(const std::string& path, const std::string& text, StagingFile staging) {
+praxora::FileCause SaveWithCause(const std::string& path, const std::string& text,
+                                 StagingFile staging) {
     if (staging == StagingFile::Automatic) {
-        return WriteUtf8TextFile(path, text);
+        return praxora::WriteUtf8TextFileWithCause(path, text);
     }
     const praxora::platform::ByteRun runs[] = {{kMark.data(), kMark.size()},
                                                {text.data(), text.size()}};
-    return praxora::platform::ReplaceFileAtomically(path, runs, 2, staging) ==
-           praxora::FileCause::None;
+    return praxora::platform::ReplaceFileAtomically(path, runs, 2, staging);
+}
+
+bool Save(const std::string& path, const std::string& text, StagingFile staging) {
+    return SaveWithCause(path, text, staging) == praxora::FileCause::None;
 }
 
 // On the file systems tests run on, automatic staging means an unnamed file.
@@ -415,12 +421,15 @@ TEST_P(SizeLimitTest, OverTheFileSizeLimit) {
         PrepareProcessForFileWrites();
         const rlimit limit{test_case.limit, test_case.limit};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(Save(path, std::string(test_case.text_size, 'n'), staging) ? 0 : 1);
+        _exit(
+            static_cast<int>(SaveWithCause(path, std::string(test_case.text_size, 'n'), staging)));
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), test_case.saves ? 0 : 1);
+    // Its own cause: the disk is not full, and the user can act on a size limit.
+    EXPECT_EQ(static_cast<praxora::FileCause>(WEXITSTATUS(status)),
+              test_case.saves ? praxora::FileCause::None : praxora::FileCause::OverSystemSizeLimit);
     EXPECT_EQ(ReadRawFile(path),
               kMark + (test_case.saves ? std::string(test_case.text_size, 'n') : "old"));
     EXPECT_EQ(FolderEntries(m_folder.Path()), std::set<std::string>{"record.tolv"});
@@ -501,9 +510,49 @@ TEST_P(KilledSaveTest, LeavesWholeRecordAndNothingThatStays) {
 
 INSTANTIATE_TEST_SUITE_P(Stagings, KilledSaveTest, kBothStagings, StagingCaseName());
 
+// A kill between the link and the rename can still leave the new file under its
+// temporary name; the next save in the folder, whenever it comes, removes it since no
+// running save holds it. After each of many kills at random moments, the next save
+// leaves nothing beside the record. The named-at-the-kill figure is printed; the
+// benchmark bench_killed_saves counts per 1,000 kills.
+TEST_F(PosixUtf8TextFileTest, NoTemporaryOutlivesTheNextSaveAfterAKill) {
+    const std::string path = m_folder / "record.tolv";
+    const std::string versions[] = {std::string(std::size_t{30} * 1024, 'a'),
+                                    std::string(std::size_t{30} * 1024, 'b')};
+    ASSERT_TRUE(WriteUtf8TextFile(path, versions[0]));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteUtf8TextFile(path, versions[1]));
+    const auto one_save = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<long long> delay(0, one_save.count() * 3 + 300);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    int kills = 0;
+    int named_at_kill = 0;
+    for (; kills < 300 && std::chrono::steady_clock::now() < deadline; ++kills) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned turn = 0;; ++turn) {
+                WriteUtf8TextFile(path, versions[turn % 2]);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        named_at_kill += static_cast<int>(EntriesBeside(m_folder.Path(), "record.tolv").size());
+        ASSERT_TRUE(WriteUtf8TextFile(path, versions[kills % 2]));
+        ASSERT_EQ(EntriesBeside(m_folder.Path(), "record.tolv"), std::set<std::string>{})
+            << "after kill " << kills;
+    }
+    std::printf("%d kills, %d temporaries named at the kill, 0 after the next save\n", kills,
+                named_at_kill);
+}
+
 // ---- Writing: what the sweep of leftovers removes ----
 
-enum class EntryKind { File, Folder, Link, SecondName };
+enum class EntryKind { File, EmptyFile, LockedFile, Folder, Link, SecondName };
 
 struct SweepCase {
     const char* name;
@@ -523,9 +572,18 @@ class SweepTest : public PosixUtf8TextFileTest,
 TEST_P(SweepTest, RemovesOnlyOurOldLeftovers) {
     const auto& [staging, test_case] = GetParam();
     const std::string entry = m_folder / test_case.entry;
+    int held = -1;  // a save still running holds its file's lock
     switch (test_case.kind) {
         case EntryKind::File:
             WriteRawFile(entry, "patient data");
+            break;
+        case EntryKind::EmptyFile:
+            WriteRawFile(entry, "");
+            break;
+        case EntryKind::LockedFile:
+            WriteRawFile(entry, "patient data");
+            held = open(entry.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
             break;
         case EntryKind::Folder:
             ASSERT_EQ(mkdir(entry.c_str(), 0700), 0);
@@ -541,6 +599,9 @@ TEST_P(SweepTest, RemovesOnlyOurOldLeftovers) {
     Age(entry, test_case.age_seconds);
 
     ASSERT_TRUE(Save(m_folder / "record.tolv", "text", staging));
+    if (held >= 0) {
+        close(held);
+    }
     EXPECT_EQ(FolderEntries(m_folder.Path()).count(test_case.entry), test_case.removed ? 0u : 1u);
     EXPECT_EQ(ReadRawFile(m_folder / "record.tolv"), kMark + "text");
 }
@@ -552,8 +613,15 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             SweepCase{"OldLeftover", ".praxora-Ab3dE9", EntryKind::File, 120, true},
             SweepCase{"JustOverAMinute", ".praxora-Ab3dE9", EntryKind::File, 61, true},
-            // Another instance may be saving into the same folder right now.
-            SweepCase{"RecentLeftover", ".praxora-Ab3dE9", EntryKind::File, 30, false},
+            // Its save has ended: nothing holds its lock.
+            SweepCase{"RecentLeftover", ".praxora-Ab3dE9", EntryKind::File, 0, true},
+            // Another instance is saving into the same folder right now.
+            SweepCase{"RecentLeftoverOfARunningSave", ".praxora-Ab3dE9", EntryKind::LockedFile, 30,
+                      false},
+            SweepCase{"OldLeftoverStillLocked", ".praxora-Ab3dE9", EntryKind::LockedFile, 120,
+                      true},
+            // Made a moment ago, perhaps not yet locked.
+            SweepCase{"RecentEmptyLeftover", ".praxora-Ab3dE9", EntryKind::EmptyFile, 0, false},
             SweepCase{"ShorterName", ".praxora-Ab3dE", EntryKind::File, 120, false},
             SweepCase{"LongerName", ".praxora-Ab3dE9x", EntryKind::File, 120, false},
             SweepCase{"OtherCharacters", ".praxora-Ab-dE9", EntryKind::File, 120, false},
