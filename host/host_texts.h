@@ -35,6 +35,9 @@ inline constexpr const char* kNoDataFolder =
 // The %s receives the record file's name.
 inline constexpr const char* kRecordChangedOnDisk =
     "%s was changed by another program or workstation since it was opened or saved here.";
+inline constexpr const char* kRecordLinkedElsewhere =
+    "%s was replaced by a link to another file since it was opened or saved here. "
+    "Overwrite would write this form into that file:";
 inline constexpr const char* kRecordMissingOnDisk =
     "%s was deleted, moved or renamed since it was opened or saved here.";
 inline constexpr const char* kChangedFileChoices =
@@ -76,12 +79,18 @@ inline constexpr const char* kPageReloadedRecordReopened =
 inline constexpr const char* kPageReloadedTypingLost =
     "\n\nWhat was typed in the last seconds before this may be lost.";
 // Shown in the page while unsaved work has no recovery copy, until one is written again.
-inline constexpr const char* kNoRecoveryFolder =
-    "Unsaved changes are not being protected: Praxora has no folder where it may keep "
-    "recovery copies.";
+inline constexpr const char* kUnprotectedWork = "Unsaved changes are not being protected.";
 inline constexpr const char* kRecoveryCopyNotWritten =
-    "Unsaved changes are not being protected: the recovery copy could not be written (the "
-    "disk may be full or read-only). Praxora keeps trying; save the record to be safe.";
+    "The recovery copy could not be written (the disk may be full or read-only). Praxora "
+    "keeps trying; save the record to be safe.";
+// Asked at Open; the %s receive the record file's name, who, where and since when.
+inline constexpr const char* kRecordOpenElsewhere =
+    "%s is open in Praxora by %s on %s since %s. Changes saved in one place can replace "
+    "those saved in the other.\n\nOpen it anyway?";
+inline constexpr const char* kRecordOpenByUnknown =
+    "%s seems to be open in another Praxora window or on another workstation (its lock "
+    "file cannot be read). Changes saved in one place can replace those saved in the "
+    "other.\n\nOpen it anyway?";
 
 // File dialogs: description and pattern pairs, each part ended by "|", the whole by "||".
 inline constexpr const char* kOpenRecordFilter =

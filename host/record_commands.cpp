@@ -1,5 +1,8 @@
 #include "host/record_commands.h"
 
+#include <ctime>
+#include <utility>
+
 #include "host/host_texts.h"
 #include "host/message_format.h"
 #include "host/page_contract.h"
@@ -11,6 +14,7 @@
 #include "storage/file_access.h"
 #include "storage/file_identity.h"
 #include "storage/paths.h"
+#include "storage/record_lock.h"
 #include "storage/utf8_text_file.h"
 
 namespace praxora {
@@ -20,8 +24,42 @@ namespace {
 // The byte order mark every record file starts with.
 constexpr std::size_t kBomSize = 3;
 
+// "today at 14:05" or "Dec 12 at 14:05", in local time.
+std::string SinceText(std::int64_t sinceMs) {
+    const std::time_t since = static_cast<std::time_t>(sinceMs / 1000);
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&since);
+    if (local == nullptr) {
+        return "an unknown time";
+    }
+    const std::tm sinceLocal = *local;
+    local = std::localtime(&now);
+    const std::tm nowLocal = local != nullptr ? *local : sinceLocal;
+    char text[64] = {};
+    const bool today =
+        sinceLocal.tm_year == nowLocal.tm_year && sinceLocal.tm_yday == nowLocal.tm_yday;
+    std::strftime(text, sizeof text, today ? "today at %H:%M" : "%b %d at %H:%M", &sinceLocal);
+    return text;
+}
+
+// Another window or workstation has the record open: said before it is opened here too.
+std::string OpenElsewhereQuestion(const std::string& path, const RecordHolder& holder) {
+    if (holder.user.empty() && holder.host.empty()) {
+        return FormatMessageText(texts::kRecordOpenByUnknown, {FileNameOf(path)});
+    }
+    return FormatMessageText(
+        texts::kRecordOpenElsewhere,
+        {FileNameOf(path), holder.user.empty() ? "someone" : holder.user,
+         holder.host.empty() ? "another computer" : holder.host, SinceText(holder.sinceMs)});
+}
+
 std::string ChangedFileQuestion(const std::string& path, FileChange change) {
     const std::string name = FileNameOf(path);
+    if (change == FileChange::LinkedElsewhere) {
+        // Named as what it is: Overwrite would write this form into that other file.
+        return FormatMessageText(texts::kRecordLinkedElsewhere, {name}) + "\n\n" + path + "\n-> " +
+               LinkedTarget(path) + "\n\n" + texts::kChangedFileChoices;
+    }
     const std::string what =
         change == FileChange::Missing ? texts::kRecordMissingOnDisk : texts::kRecordChangedOnDisk;
     return FormatMessageText(what, {name}) + "\n\n" + path + "\n\n" + texts::kChangedFileChoices;
@@ -130,12 +168,19 @@ void RecordCommands::OpenRecord() {
 bool RecordCommands::OpenRecordFile(const std::string& path) {
     std::string text;
     FileIdentity identity;
-    // The earlier form's changes are kept first, whatever happens to this file.
     const FileCause cause = ReadUtf8TextFileWithCause(path, text, &identity);
     if (cause != FileCause::None) {
         m_session.ui.ShowError(
             MessageWithCause(texts::kOpenRecordFailed, path, FileCauseSentence(cause)));
         return false;
+    }
+    // Another Praxora window or workstation has it open: said now, not at its next Save.
+    if (path != m_document.Path()) {
+        if (const auto holder = FindOtherHolder(path)) {
+            if (!m_session.ui.AskYesNo(OpenElsewhereQuestion(path, *holder))) {
+                return false;
+            }
+        }
     }
     // A failed write leaves the previous text in the buffer (after a Save, the last
     // patient's record): loading that would bind this file to another patient.
@@ -190,40 +235,59 @@ void RecordCommands::SaveRecord(bool saveAs) {
         return;
     }
     std::string target = m_document.Path();
-    // The bound file changed on disk since it was read or written here (another
-    // workstation, another program): never overwritten without asking.
-    if (!saveAs && !target.empty()) {
-        const FileChange change = CheckFileIdentity(target, m_document.Identity());
-        if (change != FileChange::Unchanged) {
-            switch (m_session.ui.AskAboutChangedFile(ChangedFileQuestion(target, change))) {
-                case ChangedFileChoice::Cancel:
-                    return;
-                case ChangedFileChoice::Reload:
-                    // This form's changes go to their copy (and are offered); the form
-                    // shows the file as it is now.
-                    m_document.ForceCopy(text);
-                    OpenRecordFile(target);
-                    return;
-                case ChangedFileChoice::SaveAs:
-                    saveAs = true;
-                    break;
-                case ChangedFileChoice::Overwrite:
-                    break;
+    // Only a Save over the bound file, or over a name that was free when chosen, is
+    // checked again right before the file takes its place: a save from another workstation
+    // in between is then asked about, never overwritten unseen.
+    bool confirmed = false;  // the user said to replace whatever is there
+    FileIdentity expected = m_document.Identity();
+    FileIdentity written;
+    bool changedWhileWriting = false;
+    for (;;) {
+        // The bound file changed on disk since it was read or written here (another
+        // workstation, another program): never overwritten without asking.
+        if (!saveAs && !target.empty() && !confirmed) {
+            FileChange change = CheckFileIdentity(target, expected);
+            if (std::exchange(changedWhileWriting, false) && change == FileChange::Unchanged) {
+                change = FileChange::Changed;
+            }
+            if (change != FileChange::Unchanged) {
+                switch (m_session.ui.AskAboutChangedFile(ChangedFileQuestion(target, change))) {
+                    case ChangedFileChoice::Cancel:
+                        return;
+                    case ChangedFileChoice::Reload:
+                        // This form's changes go to their copy (and are offered); the form
+                        // shows the file as it is now.
+                        m_document.ForceCopy(text);
+                        OpenRecordFile(target);
+                        return;
+                    case ChangedFileChoice::SaveAs:
+                        saveAs = true;
+                        break;
+                    case ChangedFileChoice::Overwrite:
+                        confirmed = true;
+                        break;
+                }
             }
         }
-    }
-    FileIdentity written;
-    for (;;) {
         if (saveAs || target.empty()) {
             const auto chosen = ChooseSaveTarget(text);
             if (!chosen) {
                 return;
             }
             target = *chosen;
+            saveAs = false;
+            // An existing file was asked about; a free name must still be free.
+            confirmed = PathExists(target);
+            expected = FileIdentity{};
         }
-        const FileCause cause = WriteUtf8TextFileWithCause(target, text, &written);
+        const FileCause cause =
+            WriteUtf8TextFileWithCause(target, text, &written, confirmed ? nullptr : &expected);
         if (cause == FileCause::None) {
             break;
+        }
+        if (cause == FileCause::ChangedOnDisk && target == m_document.Path()) {
+            changedWhileWriting = true;  // someone saved it meanwhile: asked about, as above
+            continue;
         }
         // Whatever stopped it, the form is as it was and another place may take it.
         if (!m_session.ui.OfferSaveAs(

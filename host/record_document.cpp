@@ -40,6 +40,13 @@ RecordState RecordDocument::State() const {
 }
 
 void RecordDocument::Bind(const std::string& path, const FileIdentity& identity) {
+    if (path != m_path) {
+        // A folder nobody may write in takes no lock file: the record is still opened.
+        m_lock.Release();
+        if (!path.empty()) {
+            m_lock.Take(path);
+        }
+    }
     m_path = path;
     m_identity = identity;
     if (identity.known) {
@@ -85,6 +92,8 @@ RecoveryStore* RecordDocument::Store() {
             std::make_unique<RecoveryStore>(m_recoveryFolder.value_or(GetRecoveryFolder()));
         if (store->Open()) {
             m_store = std::move(store);
+        } else {
+            m_storeProblem = store->Problem();
         }
     }
     return m_store.get();
@@ -126,7 +135,8 @@ void RecordDocument::WriteCopy() {
         return;
     }
     if (Store() == nullptr) {
-        TellProtection(texts::kNoRecoveryFolder);
+        TellProtection(std::string(texts::kUnprotectedWork) + " " +
+                       RecoveryFolderProblemSentence(m_storeProblem));
         return;
     }
     // Collecting also tells the page to report its next change again.
@@ -182,7 +192,7 @@ void RecordDocument::CheckLastWrite() {
         return;
     }
     m_lastWriteFailed->store(false);
-    TellProtection(texts::kRecoveryCopyNotWritten);
+    TellProtection(std::string(texts::kUnprotectedWork) + " " + texts::kRecoveryCopyNotWritten);
     // Tried again a little later (a full disk may have room by then); the form is
     // collected afresh then.
     if (m_unsavedChanges) {

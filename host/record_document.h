@@ -11,10 +11,10 @@
 #include "host/command_queue.h"
 #include "host/form_session.h"
 #include "storage/file_identity.h"
+#include "storage/record_lock.h"
+#include "storage/recovery_store.h"
 
 namespace praxora {
-
-class RecoveryStore;
 
 // Where the form's record stands; what the commands and the recovery bar act on.
 enum class RecordState {
@@ -104,11 +104,15 @@ private:
     FileIdentity m_identity;
     bool m_readOnly = false;
     std::set<std::string> m_pathsOpened;
+    // Beside the bound file while the form shows it: other windows and workstations
+    // are told at their Open.
+    RecordLock m_lock;
 
     // Expires with this object, so a late timer does not reach it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<RecoveryStore> m_store;
     bool m_storeTried = false;
+    RecoveryFolderProblem m_storeProblem = RecoveryFolderProblem::None;
     // Declared after the store: it goes first, finishing its write while the store lives.
     BackgroundJob m_writer;
     std::shared_ptr<std::atomic<bool>> m_lastWriteFailed =

@@ -2,6 +2,7 @@
 // page, the disk, the user and the title in each state.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -368,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SavedNameTest,
 
 struct ChangedCase {
     const char* name;
-    enum { Untouched, Changed, Replaced, Deleted } onDisk;
+    enum { Untouched, Changed, Replaced, Deleted, LinkedToAnother } onDisk;
     ChangedFileChoice answer;
     // Expected.
     bool asked;
@@ -400,6 +401,11 @@ TEST_P(ChangedOnDiskTest, ASaveOverAFileChangedElsewhereAsksFirst) {
         case ChangedCase::Deleted:
             fs::remove(bound);
             break;
+        case ChangedCase::LinkedToAnother:
+            WriteBytes(m_root / "another-patient.tolv", kBom + "another patient");
+            fs::remove(bound);
+            fs::create_symlink(m_root / "another-patient.tolv", bound);
+            break;
     }
     const std::string before = fs::exists(bound) ? ReadBytes(bound) : "";
     m_ui.changedFileAnswer = c.answer;
@@ -411,6 +417,14 @@ TEST_P(ChangedOnDiskTest, ASaveOverAFileChangedElsewhereAsksFirst) {
     EXPECT_EQ(m_ui.changedFileQuestions.size(), c.asked ? 1u : 0u);
     if (c.asked) {
         EXPECT_NE(m_ui.changedFileQuestions[0].find("shared.tolv"), std::string::npos);
+    }
+    if (c.onDisk == ChangedCase::LinkedToAnother) {
+        // Named as a link, with the file it leads to.
+        EXPECT_NE(m_ui.changedFileQuestions[0].find("link to another file"), std::string::npos);
+        EXPECT_NE(
+            m_ui.changedFileQuestions[0].find("-> " + (m_root / "another-patient.tolv").string()),
+            std::string::npos)
+            << m_ui.changedFileQuestions[0];
     }
     const std::string holds = c.boundFileHolds;
     if (holds == "ours") {
@@ -528,7 +542,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangedCase{"DeletedOverwriteWritesItAgain", ChangedCase::Deleted,
                                   ChangedFileChoice::Overwrite, true, "ours", false},
                       ChangedCase{"ChangedReloadShowsTheirs", ChangedCase::Changed,
-                                  ChangedFileChoice::Reload, true, "theirs", false}),
+                                  ChangedFileChoice::Reload, true, "theirs", false},
+                      ChangedCase{"LinkedToAnotherCancelKeepsThatFile",
+                                  ChangedCase::LinkedToAnother, ChangedFileChoice::Cancel, true,
+                                  "theirs", false}),
     NamedCase());
 
 TEST_F(RecordCommandsTest, OursAfterASaveIsNotAChangeOnDisk) {
@@ -540,6 +557,68 @@ TEST_F(RecordCommandsTest, OursAfterASaveIsNotAChangeOnDisk) {
     EXPECT_TRUE(m_ui.changedFileQuestions.empty());
     EXPECT_TRUE(m_ui.errors.empty());
 }
+
+// --- The other workstation is named at Open ----------------------------------------
+
+struct LockCase {
+    const char* name;
+    enum { None, OtherWorkstation, Unreadable, Stale } lock;
+    bool answerYes;
+    // Expected.
+    bool asked;
+    bool opens;
+};
+
+class OpenLockedRecordTest : public RecordCommandsTest,
+                             public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(OpenLockedRecordTest, SaysWhoHasItOpenAndOpensOnlyIfTheUserWants) {
+    const LockCase& c = GetParam();
+    const fs::path record = m_root / "Garcia-Maria-1988-03-14.tolv";
+    const fs::path lock = m_root / ".Garcia-Maria-1988-03-14.tolv.lock";
+    WriteBytes(record, kBom + "{}");
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    if (c.lock == LockCase::OtherWorkstation) {
+        WriteBytes(lock, "praxora-record-lock 1\nuser nurse\nhost reception-2\npid 4242\nsince " +
+                             std::to_string(nowMs - 60000) + "\n");
+    } else if (c.lock == LockCase::Unreadable || c.lock == LockCase::Stale) {
+        WriteBytes(lock, "not a lock file");
+    }
+    if (c.lock == LockCase::Stale) {
+        fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(13));
+    }
+    m_ui.answerYes = c.answerYes;
+
+    const bool opened = m_view.OpenRecordFile(record.string());
+
+    EXPECT_EQ(opened, c.opens);
+    ASSERT_EQ(m_ui.questions.size(), c.asked ? 1u : 0u);
+    if (c.lock == LockCase::OtherWorkstation) {
+        EXPECT_NE(m_ui.questions[0].find("open in Praxora by nurse on reception-2 since"),
+                  std::string::npos)
+            << m_ui.questions[0];
+    }
+    // Opened, the lock beside it is ours, and New takes it away.
+    EXPECT_EQ(fs::exists(lock), opened || c.lock != LockCase::None);
+    if (opened) {
+        EXPECT_NE(ReadBytes(lock).find("pid "), std::string::npos);
+        EXPECT_EQ(ReadBytes(lock).find("{}"), std::string::npos) << "no record text";
+        m_view.NewRecord();
+        EXPECT_FALSE(fs::exists(lock));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, OpenLockedRecordTest,
+    ::testing::Values(LockCase{"NoneOpensWithoutAsking", LockCase::None, false, false, true},
+                      LockCase{"OtherWorkstationNo", LockCase::OtherWorkstation, false, true,
+                               false},
+                      LockCase{"OtherWorkstationYes", LockCase::OtherWorkstation, true, true, true},
+                      LockCase{"UnreadableAsks", LockCase::Unreadable, false, true, false},
+                      LockCase{"StaleIsIgnored", LockCase::Stale, false, false, true}),
+    NamedCase());
 
 // --- Open --------------------------------------------------------------------------
 
