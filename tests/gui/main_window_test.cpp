@@ -53,20 +53,23 @@ protected:
         ASSERT_TRUE(RunLoopUntil([] { return s_completed > 0; }, 15s));
     }
     static void TearDownTestSuite() {
-        s_frame->Destroy();
-        ASSERT_TRUE(WaitUntilGone(s_frame));
+        DestroyWindowsExcept(nullptr);
+        s_frame = nullptr;
+        s_ui.SetFrame(nullptr);
         s_home.reset();
     }
 
     void SetUp() override {
         s_ui.Reset();
         // The page's field gets the keyboard focus, as a user's click would give it.
-        ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
+        ASSERT_NO_FATAL_FAILURE(ActivateWindow(s_frame));
         s_frame->View().PostCommand(*CommandForWord("new"));
         ASSERT_NO_FATAL_FAILURE(FocusField("applicant.familyName"));
         ASSERT_TRUE(Eventually(
             [this] { return PageIs("document.activeElement.name==='applicant.familyName'"); }));
     }
+    // Whatever else the test opened goes, also when an assertion ended it early.
+    void TearDown() override { DestroyWindowsExcept(s_frame); }
 
     CTolvView& View() { return s_frame->View(); }
     // A real click into the field, found where the page lays it out.

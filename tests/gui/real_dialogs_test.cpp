@@ -58,17 +58,19 @@ protected:
         ASSERT_TRUE(RunLoopUntil([] { return s_completed > 0; }, 15s));
     }
     static void TearDownTestSuite() {
-        s_frame->Destroy();
-        ASSERT_TRUE(WaitUntilGone(s_frame));
+        DestroyWindowsExcept(nullptr);
+        s_frame = nullptr;
         s_ui.SetFrame(nullptr);
         s_ui.SetBusyBar(nullptr);
         s_home.reset();
     }
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
+        ASSERT_NO_FATAL_FAILURE(ActivateWindow(s_frame));
         fs::remove_all(GetPatientsFolder());
     }
+    // The help window and anything else the test opened go, also after a failed assertion.
+    void TearDown() override { DestroyWindowsExcept(s_frame); }
 
     CTolvView& View() { return s_frame->View(); }
     // Once the keys for a dialog have all been sent and the command has ended.
@@ -224,7 +226,7 @@ TEST_F(RealDialogsTest, F1ShowsTheHelpWindowOnce) {
         RunLoopUntil([&] { return static_cast<wxTopLevelWindow*>(help)->IsActive(); }, 10s));
     ASSERT_NO_FATAL_FAILURE(Keys("Escape"));
     ASSERT_TRUE(RunLoopUntil([&] { return !help->IsShown(); }, 10s)) << "Escape left it open";
-    ActivateWindow("^Praxora");
+    ASSERT_NO_FATAL_FAILURE(ActivateWindow(s_frame));
     ASSERT_NO_FATAL_FAILURE(Keys("F1"));
     ASSERT_TRUE(
         RunLoopUntil([&] { return static_cast<wxTopLevelWindow*>(help)->IsActive(); }, 10s));
