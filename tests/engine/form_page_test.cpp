@@ -80,8 +80,10 @@ TEST_F(CommandLinkEngineTest, LinkFromThePageIsCancelledAndReachesTheHost) {
     ASSERT_TRUE(Engine().RunScript("document.getElementById('fake').click();"));
     ASSERT_TRUE(RunLoopUntil([&] { return !m_events.commandLinks.empty(); }, 5s));
     EXPECT_EQ(m_events.commandLinks[0], "tolv:fake");
-    // The page stayed: its buffer is still there and no new document completed.
-    RunLoopFor(200ms);
+    // The page stayed: the engine handed the refusal back, its buffer is still there and
+    // no new document completed.
+    ASSERT_TRUE(RunLoopUntil([&] { return !m_events.refused.empty(); }, 5s));
+    EXPECT_EQ(m_events.refused[0], "tolv:fake");
     EXPECT_EQ(m_events.completed, 1);
     EXPECT_TRUE(Engine().RunScript("if(!document.getElementById('fake'))throw 0;"));
 }

@@ -50,6 +50,32 @@ PdfFacts ReadPdf(const std::string& path) {
     return facts;
 }
 
+// Counts the desktop's recent-documents list announcing a change. The toolkit adds a printed
+// file a moment after the job and then announces it: once it has, an entry that is kept
+// out is already gone.
+class RecentDocumentChanges {
+public:
+    RecentDocumentChanges()
+        : m_handler(g_signal_connect(gtk_recent_manager_get_default(), "changed",
+                                     G_CALLBACK(&RecentDocumentChanges::Changed), &m_count)) {}
+    ~RecentDocumentChanges() {
+        g_signal_handler_disconnect(gtk_recent_manager_get_default(), m_handler);
+    }
+    RecentDocumentChanges(const RecentDocumentChanges&) = delete;
+    RecentDocumentChanges& operator=(const RecentDocumentChanges&) = delete;
+
+    bool Announced() {
+        using namespace std::chrono_literals;
+        return RunLoopUntil([this] { return m_count > 0; }, 10s);
+    }
+
+private:
+    static void Changed(GtkRecentManager*, gpointer count) { ++*static_cast<int*>(count); }
+
+    int m_count = 0;
+    gulong m_handler;
+};
+
 void SendKey(wxWindow* window, int keyCode, bool control = false) {
     wxKeyEvent key(wxEVT_CHAR_HOOK);
     key.m_keyCode = keyCode;
@@ -217,10 +243,10 @@ TEST_F(PrintPreviewTest, PreviewPdfStaysOutOfTheRecentDocuments) {
         uri = text;
         g_free(text);
     };
+    RecentDocumentChanges changes;
     View().PrintPreview();
     ASSERT_FALSE(uri.empty());
-    // The toolkit adds the entry a moment after the job, and announces it within 250 ms.
-    RunLoopFor(800ms);
+    ASSERT_TRUE(changes.Announced()) << "the toolkit did not record the preview's job";
     EXPECT_FALSE(gtk_recent_manager_has_item(gtk_recent_manager_get_default(), uri.c_str()));
 }
 
@@ -342,6 +368,7 @@ TEST_F(PrintPreviewTest, PacketPrintedToAFileIsPrivate) {
     ASSERT_TRUE(View().RunScript("fillTestData();"));
     DialogAnswer answer;
     answer.response = GTK_RESPONSE_OK;
+    RecentDocumentChanges changes;
     const guint answering = g_timeout_add(200, AnswerPrintDialog, &answer);
     View().Print();
     if (!answer.answered) {
@@ -356,7 +383,7 @@ TEST_F(PrintPreviewTest, PacketPrintedToAFileIsPrivate) {
     EXPECT_GT(fs::file_size(printed), 1000u);
     EXPECT_EQ(fs::status(printed).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    RunLoopFor(1500ms);  // the toolkit records printed files a moment after the job ends
+    ASSERT_TRUE(changes.Announced()) << "the toolkit did not record the printed file";
     EXPECT_FALSE(
         gtk_recent_manager_has_item(gtk_recent_manager_get_default(), answer.outputUri.c_str()));
 }
