@@ -10,6 +10,7 @@
 #include "host/commands.h"
 #include "host/tolv_view_window.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/link_forms.h"
 
@@ -150,7 +151,8 @@ std::vector<ReportedLinkCase> ReportedLinkCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkForms, ReportedLinkTest, ::testing::ValuesIn(ReportedLinkCases()));
+INSTANTIATE_TEST_SUITE_P(LinkForms, ReportedLinkTest, ::testing::ValuesIn(ReportedLinkCases()),
+                         NamedBy(&ReportedLinkCase::href));
 
 }  // namespace
 }  // namespace praxora::testing

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/startup_view.h"
 #include "host/tolv_view_window.h"
+#include "tests/support/case_names.h"
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/page_fields.h"
@@ -165,10 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       RefusedCase{"Missing",
                                   [](const fs::path& folder) { return folder / "missing.tolv"; }},
-                      RefusedCase{"Folder", [](const fs::path& folder) {
+                      RefusedCase{"Folder",
+                                  [](const fs::path& folder) {
                                       fs::create_directory(folder / "folder.tolv");
                                       return folder / "folder.tolv";
-                                  }}));
+                                  }}),
+    NamedBy(&RefusedCase::name));
 
 }  // namespace
 }  // namespace praxora::testing
