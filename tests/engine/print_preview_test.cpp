@@ -106,7 +106,7 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
         ASSERT_NE(document, nullptr);
         auto* dialog = new CPrintPreviewDialog(m_frame, std::move(document), {});
         dialog->Show();
-        RunLoopFor(200ms);
+        RunLoopFor(200ms);  // its first size and layout come from the window manager
         EXPECT_EQ(dialog->CurrentPage(), 0);
         EXPECT_EQ(dialog->PageCount(), std::stoi(sheets));
         EXPECT_EQ(dialog->CurrentFit(), CPrintPreviewDialog::Fit::Width);
@@ -159,7 +159,7 @@ TEST_F(PrintPreviewTest, PreviewOpensAtFitWidthThenAtTheZoomLastChosen) {
         auto settings = openSettings();
         auto* dialog = new CPrintPreviewDialog(m_frame, OpenPdfDocument(path), {}, settings.get());
         dialog->Show();
-        RunLoopFor(100ms);
+        RunLoopFor(100ms);  // its first size and layout come from the window manager
         opened.emplace_back(dialog->CurrentFit(), dialog->ZoomPercent());
         if (choice == 0) {
             dialog->SetFit(CPrintPreviewDialog::Fit::Page);
@@ -336,7 +336,7 @@ TEST_F(PrintPreviewTest, CancelledPrintLeavesTheFormWhereTheUserWas) {
         View().RunScript("{const field=[...document.querySelectorAll('#form input[name]')]"
                          ".filter((e)=>e.type==='text'&&e.offsetParent!==null)[25];"
                          "field.focus();field.scrollIntoView({block:'center'});}"));
-    RunLoopFor(100ms);
+    RunLoopFor(100ms);  // the page settles its scroll position over its next frames
     const std::string field = ReadPageValue(View(), "document.activeElement.name");
     const std::string scrolled = ReadPageValue(View(), "String(Math.round(window.scrollY))");
     ASSERT_FALSE(field.empty());
@@ -355,7 +355,12 @@ TEST_F(PrintPreviewTest, CancelledPrintLeavesTheFormWhereTheUserWas) {
         nullptr);
     EXPECT_EQ(answer.outputUri, expected);
     g_free(expected);
-    RunLoopFor(100ms);
+    // The form comes back from the packet on the page's next turn.
+    RunLoopUntil(
+        [&] {
+            return View().RunScript("if(document.body.classList.contains('packet-mode'))throw 0;");
+        },
+        5s);
     EXPECT_EQ(ReadPageValue(View(), "String(document.body.classList.contains('packet-mode'))"),
               "false");
     EXPECT_EQ(ReadPageValue(View(), "document.activeElement.name"), field);
@@ -413,7 +418,7 @@ TEST_F(PrintPreviewTest, CancelWhileALongPacketIsMadeReturnsToTheForm) {
                          "field.value='Lorem ipsum dolor sit amet. '.repeat(72000);"
                          "const name=document.querySelector('[name=\"applicant.givenName\"]');"
                          "name.focus();name.scrollIntoView({block:'center'});}"));
-    RunLoopFor(100ms);
+    RunLoopFor(100ms);  // the page settles its scroll position over its next frames
     const std::string scrolled = ReadPageValue(View(), "String(Math.round(window.scrollY))");
 
     // The window's own events, as a 50 ms timer sees them while the page works.

@@ -8,6 +8,7 @@
 #include "tests/engine/captured_output.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/loopback_server.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 namespace {
@@ -70,11 +71,10 @@ TEST(ConsoleTest, ConsoleMessagesOfThePageAreNotEchoed) {
         engine->Navigate(FixturePageUrl("network.html"));
         ASSERT_TRUE(RunLoopUntil([&] { return events.completed > 0; }, 15s));
         ASSERT_TRUE(engine->RunScript("logPatientText('PATIENT-' + 'MARKER-4711');"));
-        RunLoopFor(500ms);
+        RunLoopFor(500ms);  // the web process writes its console when it likes; nothing follows
         engine->SetEventSink(nullptr);
     }
-    frame->Destroy();
-    RunLoopFor(50ms);
+    DestroyAndWait(frame);
     EXPECT_EQ(output.Finish().find("PATIENT-MARKER-4711"), std::string::npos);
 }
 
@@ -95,8 +95,7 @@ TEST(EngineSettingsTest, InspectorIsOffUnlessAskedForAndTheEngineIsSandboxed) {
             webkit_web_view_get_settings(view)));
         EXPECT_TRUE(webkit_web_context_get_sandbox_enabled(webkit_web_view_get_context(view)));
     }
-    frame->Destroy();
-    RunLoopFor(50ms);
+    DestroyAndWait(frame);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/page_fields.h"
 #include "tests/support/private_data_home.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 namespace {
@@ -52,10 +53,7 @@ public:
         View().OnInitialUpdate();
         EXPECT_TRUE(RunLoopUntil([&] { return m_completed >= 1 && !View().IsBusy(); }, 15s));
     }
-    ~StartedWindow() {
-        m_frame->Destroy();
-        RunLoopFor(50ms);
-    }
+    ~StartedWindow() { DestroyAndWait(m_frame); }
     StartedWindow(const StartedWindow&) = delete;
     StartedWindow& operator=(const StartedWindow&) = delete;
 

@@ -17,6 +17,7 @@
 #include "host/tolv_view.h"
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 
@@ -87,18 +88,6 @@ inline void ClickPageElement(CTolvView& view, wxWindow* frame, const std::string
     const std::string click = "timeout 10 xdotool mousemove " + std::to_string(origin.x + x) + " " +
                               std::to_string(origin.y + y) + " click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-}
-
-// True once a window given to Destroy() is deleted. wx deletes windows when idle, and
-// idle time is the test's to give: no wx event loop runs here.
-inline bool WaitUntilGone(wxWindow* window) {
-    using namespace std::chrono_literals;
-    return RunLoopUntil(
-        [window] {
-            wxTheApp->ProcessIdle();
-            return !wxPendingDelete.Member(window) && wxTopLevelWindows.Find(window) == nullptr;
-        },
-        10s);
 }
 
 // Owns a top-level window a test made: destroyed when the test ends, also when an

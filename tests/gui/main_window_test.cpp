@@ -131,7 +131,8 @@ TEST_F(MainWindowTest, BusyBarShowsSoonAndEscapeInThePageCancelsOnce) {
 
 TEST_F(MainWindowTest, CtrlPInThePageRunsOurPrintCommand) {
     // The print dialog is the engine's; close it once it is up.
-    // (A key chained to a search goes by XSendEvent, which GTK ignores: two commands.)
+    // (A key chained to a search goes by XSendEvent, which GTK ignores: two commands. The
+    // dialog takes keys only a while after the window manager has activated it.)
     ASSERT_EQ(std::system("(xdotool search --sync --onlyvisible --name '^Print$' windowactivate "
                           "--sync; sleep 1; xdotool key Escape) >/dev/null 2>&1 &"),
               0);
@@ -320,7 +321,7 @@ TEST_P(KeyTest, ReachesItsCommandFromAField) {
         EXPECT_EQ(s_ui.fileRequests[0].kind, FileDialogRequest::Kind::Save);
         EXPECT_EQ(s_ui.fileRequests[0].proposedName, bound.filename().string());
     }
-    RunLoopFor(300ms);
+    RunLoopFor(300ms);  // a key handled twice would leave no other trace
     EXPECT_EQ(s_ui.closeRequests, name == "exit" ? 1 : 0);
     EXPECT_EQ(s_ui.helpShown, name == "help" ? 1 : 0);
     EXPECT_EQ(Field("applicant.familyName"), "") << "the key reached the field";
