@@ -243,10 +243,11 @@ TEST_F(PrintPreviewTest, PreviewPdfStaysOutOfTheRecentDocuments) {
         uri = text;
         g_free(text);
     };
-    RecentDocumentChanges changes;
     View().PrintPreview();
     ASSERT_FALSE(uri.empty());
-    ASSERT_TRUE(changes.Announced()) << "the toolkit did not record the preview's job";
+    // A fixed wait: after earlier previews of the same file a change is announced while
+    // this job's entry is still listed, so no announcement marks the entry's end.
+    RunLoopFor(800ms);
     EXPECT_FALSE(gtk_recent_manager_has_item(gtk_recent_manager_get_default(), uri.c_str()));
 }
 
