@@ -1,20 +1,39 @@
-# Two entry points: `make run` and `make test`. Both install what is missing first.
+# Two entry points: `make run` and `make test`. Both install what is missing first: `run`
+# only what building and running need, `test` also the suites' tools.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 WIN_BUILD ?= build-windows
 WIN_GUI_BUILD ?= build-windows-gui
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings stop the build of the tests, CI and the sanitizer build; a plain build for
+# running or packaging leaves -Werror off, so a newer compiler's new warning breaks nothing.
+CHECK_FLAGS = -DPRAXORA_WERROR=ON
 
-.PHONY: run test test-sanitize test-windows build setup bench package test-package clean format \
-        format-check tidy setup-windows windows test-windows-gui
+.PHONY: run test test-sanitize test-windows build build-checked setup setup-test setup-lint \
+        setup-package setup-windows-tools bench package test-package clean format format-check \
+        tidy setup-windows windows test-windows-gui
 
 setup:
 	@scripts/bootstrap
+setup-test:
+	@scripts/bootstrap test
+setup-lint:
+	@scripts/bootstrap lint
+setup-package:
+	@scripts/bootstrap package
+setup-windows-tools:
+	@scripts/bootstrap windows
 
 $(BUILD)/build.ninja: | setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 build: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+
+# The build the suites run: configured again, so that GoogleTest, installed by
+# setup-test, is found and -Werror is on.
+build-checked: setup-test
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(CHECK_FLAGS)
 	cmake --build $(BUILD)
 
 run: build
@@ -25,24 +44,26 @@ run: build
 	$(BUILD)/bin/praxora
 
 # Engine tests need an X server; xvfb-run gives every run its own.
-test: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure
+# CTEST_FLAGS adds to ctest's command line (CI asks for a JUnit report).
+test: build-checked
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure $(CTEST_FLAGS)
 
-test-sanitize: setup
-	cmake -S . -B $(SAN_BUILD) $(CMAKE_FLAGS) -DPRAXORA_SANITIZE=ON
+test-sanitize: setup-test setup-lint
+	cmake -S . -B $(SAN_BUILD) $(CMAKE_FLAGS) $(CHECK_FLAGS) -DPRAXORA_SANITIZE=ON
 	cmake --build $(SAN_BUILD)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure
+	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
+	    ctest --output-on-failure $(CTEST_FLAGS)
 
 # What only the Windows targets need: static wxMSW built from Debian's sources and the
 # WebView2 SDK, in a cache outside the clone (scripts/setup-windows-deps); reused while
 # its stamp matches.
-setup-windows:
+setup-windows: setup-windows-tools
 	@scripts/setup-windows-deps
 
 # The window-free libraries cross-built for Windows with mingw-w64, their unit and storage
 # suites run under Wine.
-test-windows: setup setup-windows
-	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+test-windows: setup setup-test setup-windows
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CHECK_FLAGS) \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WIN_BUILD)
 	scripts/run-windows-tests $(WIN_BUILD)
@@ -67,18 +88,18 @@ package: build
 
 # The package through lintian, appstreamcli and desktop-file-validate, then the program
 # started from an extracted copy under Xvfb; nothing is installed.
-test-package: package
+test-package: package setup-package setup-test
 	scripts/check-package $(BUILD)
 
-format:
+format: setup-lint
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 # Fails when a C++ file differs from what clang-format (the repo's .clang-format) makes of it.
-format-check:
+format-check: setup-lint
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # clang-tidy with the repo's .clang-tidy over every C++ source of the build.
-tidy: build
+tidy: build-checked setup-lint
 	git ls-files '*.cpp' | grep -v fuzz_read | sed 's|^|$(CURDIR)/|' | \
 	    xargs run-clang-tidy -p $(BUILD) -quiet -j $$(nproc)
 
@@ -89,7 +110,7 @@ clean:
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
-fuzz: setup
+fuzz: setup setup-lint
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DPRAXORA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --target fuzz_read_utf8
 	mkdir -p $(FUZZ_BUILD)/fuzz-corpus

@@ -8,10 +8,10 @@
 // can tell whether someone else changed it meanwhile (another workstation, another
 // program). Captured by ReadUtf8TextFileWithCause and WriteUtf8TextFileWithCause.
 //
-// The record commands keep one per bound file:
-//   Open:  ReadUtf8TextFileWithCause(path, text, &m_identity)
-//   Save:  if CheckFileIdentity(path, m_identity) is not Unchanged, ask first; then
-//          WriteUtf8TextFileWithCause(path, text, &m_identity)
+// The record commands keep one per bound file (FormSession::recordIdentity):
+//   Open:  ReadUtf8TextFileWithCause(path, text, &identity)
+//   Save:  if CheckFileIdentity(path, identity) is not Unchanged, ask first; then
+//          WriteUtf8TextFileWithCause(path, text, &identity)
 //   Save As, New: the identity of the new file, or FileIdentity{} when there is none.
 namespace praxora {
 

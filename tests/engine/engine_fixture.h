@@ -11,6 +11,7 @@
 #include "host/form_engine_window.h"
 #include "storage/paths.h"
 #include "tests/support/engine_wait.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 
@@ -56,8 +57,7 @@ protected:
     static void TearDownTestSuite() {
         delete s_engine;
         s_engine = nullptr;
-        s_frame->Destroy();
-        RunLoopFor(50ms);
+        DestroyAndWait(s_frame);
     }
 
     void SetUp() override {

@@ -10,6 +10,7 @@
 #include "host/webkitgtk/extension/utf16_to_utf8.h"
 #include "host/webkitgtk/extension/utf8_to_utf16.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace praxora::testing {
 namespace {
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"high_before_a_non_surrogate", u"\xD83Dxyz", kReplacement + "xyz"},
         ConversionCase{"two_highs_then_a_low", u"\xD83D\xD83D\xDE00", kReplacement + "\U0001F600"},
         ConversionCase{"lone_surrogate_in_a_long_text", Ascii(9) + u"\xDC00" + Ascii(9),
-                       AsciiBytes(9) + kReplacement + AsciiBytes(9)}));
+                       AsciiBytes(9) + kReplacement + AsciiBytes(9)}),
+    NamedBy(&ConversionCase::name));
 
 struct DecodingCase {
     const char* name;
@@ -107,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The emoji's four bytes start at offset 14 of the first sixteen-byte block.
         DecodingCase{"sequence_across_a_block_edge", AsciiBytes(14) + "\U0001F600" + AsciiBytes(20),
                      Ascii(14) + u"\U0001F600" + Ascii(20)},
-        DecodingCase{"sequence_cut_short_at_the_end", "ab\xE4\xB8", u"ab\xFFFD"}));
+        DecodingCase{"sequence_cut_short_at_the_end", "ab\xE4\xB8", u"ab\xFFFD"}),
+    NamedBy(&DecodingCase::name));
 
 // The same conversion for a text the page wrote, through the real engine.
 using ExtensionReadTest = EngineTest;

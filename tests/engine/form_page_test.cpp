@@ -10,8 +10,10 @@
 #include "host/commands.h"
 #include "host/tolv_view_window.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/link_forms.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 namespace {
@@ -31,8 +33,7 @@ protected:
     }
     void TearDown() override {
         if (m_frame != nullptr) {
-            m_frame->Destroy();
-            RunLoopFor(50ms);
+            DestroyAndWait(m_frame);
         }
     }
 
@@ -64,7 +65,7 @@ TEST_F(ViewWindowTest, MissingPageGivesOneMessageAndNoNavigation) {
     fs::create_directories(folder);
     Open((folder / "praxora").string());
     m_window->View().OnInitialUpdate();
-    RunLoopFor(500ms);
+    RunLoopFor(500ms);  // a second message would leave no other trace
     ASSERT_EQ(m_ui.errors.size(), 1u);
     EXPECT_NE(m_ui.errors[0].find("\n\n" + (folder / "html" / "tolv.html").string() + "\n\n"),
               std::string::npos);
@@ -80,8 +81,10 @@ TEST_F(CommandLinkEngineTest, LinkFromThePageIsCancelledAndReachesTheHost) {
     ASSERT_TRUE(Engine().RunScript("document.getElementById('fake').click();"));
     ASSERT_TRUE(RunLoopUntil([&] { return !m_events.commandLinks.empty(); }, 5s));
     EXPECT_EQ(m_events.commandLinks[0], "tolv:fake");
-    // The page stayed: its buffer is still there and no new document completed.
-    RunLoopFor(200ms);
+    // The page stayed: the engine handed the refusal back, its buffer is still there and
+    // no new document completed.
+    ASSERT_TRUE(RunLoopUntil([&] { return !m_events.refused.empty(); }, 5s));
+    EXPECT_EQ(m_events.refused[0], "tolv:fake");
     EXPECT_EQ(m_events.completed, 1);
     EXPECT_TRUE(Engine().RunScript("if(!document.getElementById('fake'))throw 0;"));
 }
@@ -94,7 +97,7 @@ TEST_F(CommandLinkEngineTest, LinkForANewWindowReachesTheHostAndOpensNoWindow) {
                            "document.getElementById('blankFile').click();"));
     ASSERT_TRUE(RunLoopUntil([&] { return !m_events.commandLinks.empty(); }, 5s));
     EXPECT_EQ(m_events.commandLinks[0], "tolv:about");
-    RunLoopFor(300ms);
+    RunLoopFor(300ms);  // a window the engine opened anyway would leave no other trace
     EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
     EXPECT_EQ(m_events.completed, 1) << "the page navigated away";
 }
@@ -148,7 +151,8 @@ std::vector<ReportedLinkCase> ReportedLinkCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkForms, ReportedLinkTest, ::testing::ValuesIn(ReportedLinkCases()));
+INSTANTIATE_TEST_SUITE_P(LinkForms, ReportedLinkTest, ::testing::ValuesIn(ReportedLinkCases()),
+                         NamedBy(&ReportedLinkCase::href));
 
 }  // namespace
 }  // namespace praxora::testing

@@ -13,6 +13,7 @@
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/page_fields.h"
 #include "tests/support/private_data_home.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 
@@ -33,10 +34,7 @@ protected:
         View().OnInitialUpdate();
         WaitForDocuments(1);
     }
-    void TearDown() override {
-        m_frame->Destroy();
-        RunLoopFor(50ms);
-    }
+    void TearDown() override { DestroyAndWait(m_frame); }
 
     CTolvView& View() { return m_window->View(); }
     void WaitForDocuments(int count) {

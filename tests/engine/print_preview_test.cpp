@@ -50,6 +50,32 @@ PdfFacts ReadPdf(const std::string& path) {
     return facts;
 }
 
+// Counts the desktop's recent-documents list announcing a change. The toolkit adds a printed
+// file a moment after the job and then announces it: once it has, an entry that is kept
+// out is already gone.
+class RecentDocumentChanges {
+public:
+    RecentDocumentChanges()
+        : m_handler(g_signal_connect(gtk_recent_manager_get_default(), "changed",
+                                     G_CALLBACK(&RecentDocumentChanges::Changed), &m_count)) {}
+    ~RecentDocumentChanges() {
+        g_signal_handler_disconnect(gtk_recent_manager_get_default(), m_handler);
+    }
+    RecentDocumentChanges(const RecentDocumentChanges&) = delete;
+    RecentDocumentChanges& operator=(const RecentDocumentChanges&) = delete;
+
+    bool Announced() {
+        using namespace std::chrono_literals;
+        return RunLoopUntil([this] { return m_count > 0; }, 10s);
+    }
+
+private:
+    static void Changed(GtkRecentManager*, gpointer count) { ++*static_cast<int*>(count); }
+
+    int m_count = 0;
+    gulong m_handler;
+};
+
 void SendKey(wxWindow* window, int keyCode, bool control = false) {
     wxKeyEvent key(wxEVT_CHAR_HOOK);
     key.m_keyCode = keyCode;
@@ -80,7 +106,7 @@ TEST_F(PrintPreviewTest, PreviewShowsEverySheetOfThePacketAndLeavesNothing) {
         ASSERT_NE(document, nullptr);
         auto* dialog = new CPrintPreviewDialog(m_frame, std::move(document), {});
         dialog->Show();
-        RunLoopFor(200ms);
+        RunLoopFor(200ms);  // its first size and layout come from the window manager
         EXPECT_EQ(dialog->CurrentPage(), 0);
         EXPECT_EQ(dialog->PageCount(), std::stoi(sheets));
         EXPECT_EQ(dialog->CurrentFit(), CPrintPreviewDialog::Fit::Width);
@@ -133,7 +159,7 @@ TEST_F(PrintPreviewTest, PreviewOpensAtFitWidthThenAtTheZoomLastChosen) {
         auto settings = openSettings();
         auto* dialog = new CPrintPreviewDialog(m_frame, OpenPdfDocument(path), {}, settings.get());
         dialog->Show();
-        RunLoopFor(100ms);
+        RunLoopFor(100ms);  // its first size and layout come from the window manager
         opened.emplace_back(dialog->CurrentFit(), dialog->ZoomPercent());
         if (choice == 0) {
             dialog->SetFit(CPrintPreviewDialog::Fit::Page);
@@ -219,7 +245,8 @@ TEST_F(PrintPreviewTest, PreviewPdfStaysOutOfTheRecentDocuments) {
     };
     View().PrintPreview();
     ASSERT_FALSE(uri.empty());
-    // The toolkit adds the entry a moment after the job, and announces it within 250 ms.
+    // A fixed wait: after earlier previews of the same file a change is announced while
+    // this job's entry is still listed, so no announcement marks the entry's end.
     RunLoopFor(800ms);
     EXPECT_FALSE(gtk_recent_manager_has_item(gtk_recent_manager_get_default(), uri.c_str()));
 }
@@ -310,7 +337,7 @@ TEST_F(PrintPreviewTest, CancelledPrintLeavesTheFormWhereTheUserWas) {
         View().RunScript("{const field=[...document.querySelectorAll('#form input[name]')]"
                          ".filter((e)=>e.type==='text'&&e.offsetParent!==null)[25];"
                          "field.focus();field.scrollIntoView({block:'center'});}"));
-    RunLoopFor(100ms);
+    RunLoopFor(100ms);  // the page settles its scroll position over its next frames
     const std::string field = ReadPageValue(View(), "document.activeElement.name");
     const std::string scrolled = ReadPageValue(View(), "String(Math.round(window.scrollY))");
     ASSERT_FALSE(field.empty());
@@ -329,7 +356,12 @@ TEST_F(PrintPreviewTest, CancelledPrintLeavesTheFormWhereTheUserWas) {
         nullptr);
     EXPECT_EQ(answer.outputUri, expected);
     g_free(expected);
-    RunLoopFor(100ms);
+    // The form comes back from the packet on the page's next turn.
+    RunLoopUntil(
+        [&] {
+            return View().RunScript("if(document.body.classList.contains('packet-mode'))throw 0;");
+        },
+        5s);
     EXPECT_EQ(ReadPageValue(View(), "String(document.body.classList.contains('packet-mode'))"),
               "false");
     EXPECT_EQ(ReadPageValue(View(), "document.activeElement.name"), field);
@@ -342,6 +374,7 @@ TEST_F(PrintPreviewTest, PacketPrintedToAFileIsPrivate) {
     ASSERT_TRUE(View().RunScript("fillTestData();"));
     DialogAnswer answer;
     answer.response = GTK_RESPONSE_OK;
+    RecentDocumentChanges changes;
     const guint answering = g_timeout_add(200, AnswerPrintDialog, &answer);
     View().Print();
     if (!answer.answered) {
@@ -356,7 +389,7 @@ TEST_F(PrintPreviewTest, PacketPrintedToAFileIsPrivate) {
     EXPECT_GT(fs::file_size(printed), 1000u);
     EXPECT_EQ(fs::status(printed).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    RunLoopFor(1500ms);  // the toolkit records printed files a moment after the job ends
+    ASSERT_TRUE(changes.Announced()) << "the toolkit did not record the printed file";
     EXPECT_FALSE(
         gtk_recent_manager_has_item(gtk_recent_manager_get_default(), answer.outputUri.c_str()));
 }
@@ -386,7 +419,7 @@ TEST_F(PrintPreviewTest, CancelWhileALongPacketIsMadeReturnsToTheForm) {
                          "field.value='Lorem ipsum dolor sit amet. '.repeat(72000);"
                          "const name=document.querySelector('[name=\"applicant.givenName\"]');"
                          "name.focus();name.scrollIntoView({block:'center'});}"));
-    RunLoopFor(100ms);
+    RunLoopFor(100ms);  // the page settles its scroll position over its next frames
     const std::string scrolled = ReadPageValue(View(), "String(Math.round(window.scrollY))");
 
     // The window's own events, as a 50 ms timer sees them while the page works.

@@ -8,6 +8,7 @@
 #include "tests/engine/captured_output.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/loopback_server.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 namespace {
@@ -24,10 +25,30 @@ TEST_F(PrivacyTest, NoRequestOfThePageReachesAServer) {
     Load("network.html");
     const std::string base = "'http://127.0.0.1:" + std::to_string(server.Port()) + "'";
     ASSERT_TRUE(Engine().RunScript("tryEveryRequest(" + base + ");"));
-    RunLoopFor(1500ms);
+    // Every attempt that reports its end has ended, refused or answered; the frame and the
+    // beacon, which report none, went out with them, and before the page leaves below.
+    std::string ended;
+    const auto allEnded = [&] {
+        ended.clear();
+        return Engine().RunScript(
+                   "document.getElementById('nativeBuffer').value="
+                   "window.ended.sort().join(' ');") &&
+               Engine().ReadBuffer(ended) == BufferAccess::Done &&
+               ended == "fetch image socket style xhr";
+    };
+    EXPECT_TRUE(RunLoopUntil(allEnded, 10s)) << "only these requests ended: " << ended;
+    EXPECT_EQ(server.Connections(), 1) << "a request of the page reached the server";
+    // The page leaves for the server; a known page loaded after it shows the engine is done
+    // with that navigation.
     ASSERT_TRUE(Engine().RunScript("navigateAway(" + base + ");"));
-    RunLoopFor(1500ms);
-    EXPECT_EQ(server.Connections(), 1) << "the engine contacted the server";
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            return !m_events.navigations.empty() &&
+                   m_events.navigations.back().find("/away.html") != std::string::npos;
+        },
+        5s));
+    ASSERT_NO_FATAL_FAILURE(Load("network.html"));
+    EXPECT_EQ(server.Connections(), 1) << "the navigation away reached the server";
 }
 
 TEST_F(PrivacyTest, CommandLinksStillReachTheHostBehindTheFilter) {
@@ -50,11 +71,10 @@ TEST(ConsoleTest, ConsoleMessagesOfThePageAreNotEchoed) {
         engine->Navigate(FixturePageUrl("network.html"));
         ASSERT_TRUE(RunLoopUntil([&] { return events.completed > 0; }, 15s));
         ASSERT_TRUE(engine->RunScript("logPatientText('PATIENT-' + 'MARKER-4711');"));
-        RunLoopFor(500ms);
+        RunLoopFor(500ms);  // the web process writes its console when it likes; nothing follows
         engine->SetEventSink(nullptr);
     }
-    frame->Destroy();
-    RunLoopFor(50ms);
+    DestroyAndWait(frame);
     EXPECT_EQ(output.Finish().find("PATIENT-MARKER-4711"), std::string::npos);
 }
 
@@ -75,8 +95,7 @@ TEST(EngineSettingsTest, InspectorIsOffUnlessAskedForAndTheEngineIsSandboxed) {
             webkit_web_view_get_settings(view)));
         EXPECT_TRUE(webkit_web_context_get_sandbox_enabled(webkit_web_view_get_context(view)));
     }
-    frame->Destroy();
-    RunLoopFor(50ms);
+    DestroyAndWait(frame);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // nothing, and a page whose process ended comes back with the unsaved form offered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/tolv_view_window.h"
 #include "storage/paths.h"
@@ -17,6 +20,33 @@ namespace {
 
 namespace fs = std::filesystem;
 using SafetyEngineTest = FormWindowTest;
+
+// Passes the engine's events on to the view and notes the navigations turned down: the
+// engine hands a refusal back only after it has refused, so each note proves one. The view
+// gets its events back when the witness goes, also after a failed assertion.
+class RefusalWitness : public IFormEngineEvents {
+public:
+    RefusalWitness(IFormEngine& engine, IFormEngineEvents& view) : m_engine(engine), m_view(view) {
+        m_engine.SetEventSink(this);
+    }
+    ~RefusalWitness() override { m_engine.SetEventSink(&m_view); }
+    RefusalWitness(const RefusalWitness&) = delete;
+    RefusalWitness& operator=(const RefusalWitness&) = delete;
+    bool OnBeforeNavigate(const std::string& url) override { return m_view.OnBeforeNavigate(url); }
+    void OnNavigationRefused(const std::string& url) override {
+        refused.push_back(url);
+        m_view.OnNavigationRefused(url);
+    }
+    void OnDocumentComplete(const std::string& url) override { m_view.OnDocumentComplete(url); }
+    void OnPageProcessEnded() override { m_view.OnPageProcessEnded(); }
+    void OnPrintProgress(PrintProgress progress) override { m_view.OnPrintProgress(progress); }
+
+    std::vector<std::string> refused;
+
+private:
+    IFormEngine& m_engine;
+    IFormEngineEvents& m_view;
+};
 
 // Typing as the user does: the page sees an input event and reports the change.
 std::string TypeScript(const std::string& name, const std::string& value) {
@@ -30,11 +60,20 @@ TEST_F(SafetyEngineTest, NavigationsAwayAreRefusedAndADroppedRecordOpens) {
     std::ofstream(other) << "<!DOCTYPE html><title>other</title><p>not the form";
     const fs::path notes = m_root / "notes.txt";
     std::ofstream(notes) << "plain notes";
+    std::optional<RefusalWitness> witness(std::in_place, m_window->Engine(), View());
     for (const fs::path& target : {other, notes}) {
-        ASSERT_TRUE(View().RunScript("location.href='" + FileUrlFromPath(target.string()) + "';"));
-        RunLoopFor(700ms);
+        const std::string url = FileUrlFromPath(target.string());
+        ASSERT_TRUE(View().RunScript("location.href='" + url + "';"));
+        EXPECT_TRUE(RunLoopUntil(
+            [&] {
+                return std::find(witness->refused.begin(), witness->refused.end(), url) !=
+                       witness->refused.end();
+            },
+            5s))
+            << "the engine did not refuse " << target;
         EXPECT_EQ(Field("applicant.familyName"), "Typed") << target;
     }
+    witness.reset();
     EXPECT_EQ(m_completed, 1) << "no other document loaded";
     EXPECT_TRUE(m_ui.errors.empty());
 

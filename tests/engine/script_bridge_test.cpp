@@ -6,6 +6,7 @@
 #include "host/form_engine_core.h"
 #include "host/tolv_view.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/fake_host_ui.h"
 
 namespace praxora::testing {
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"control_characters", "\x01\x1f\x7f\t", "\x01\x1f\x7f\t"},
         TextCase{"nul_inside", std::string("before\0after", 12), "before"},
         TextCase{"sixteen_mib_non_ascii", Repeat("ÄÖÜ张😀", 16u << 20),
-                 Repeat("ÄÖÜ张😀", 16u << 20)}));
+                 Repeat("ÄÖÜ张😀", 16u << 20)}),
+    NamedBy(&TextCase::name));
 
 TEST_F(ScriptBridgeTest, PageSeesTheTextAsWritten) {
     LoadWithView("buffer.html");
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RunScriptTest,
                                            ScriptCase{"document.body", true},
                                            ScriptCase{"throw new Error('x');", false},
                                            ScriptCase{"missingFunction();", false},
-                                           ScriptCase{"this is not javascript", false}));
+                                           ScriptCase{"this is not javascript", false}),
+                         NamedBy(&ScriptCase::script));
 
 TEST_F(ScriptBridgeTest, BufferKeepsItsValueAfterAScriptThatFailedToWriteIt) {
     LoadWithView("buffer.html");
@@ -156,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ElementCase{"div_buffer.html", BufferAccess::NotTextArea, false},
                       // Redefines document.getElementById and the textarea's value property
                       // in its own world; the host's access does not see that.
-                      ElementCase{"hostile.html", BufferAccess::Done, true}));
+                      ElementCase{"hostile.html", BufferAccess::Done, true}),
+    NamedBy(&ElementCase::page));
 
 TEST_F(ScriptBridgeTest, PageThatNeverAnswersFailsTheCallAndTheHostGoesOn) {
     LoadWithView("buffer.html");

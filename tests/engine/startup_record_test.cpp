@@ -13,10 +13,12 @@
 #include "app/command_line.h"
 #include "app/startup_view.h"
 #include "host/tolv_view_window.h"
+#include "tests/support/case_names.h"
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/page_fields.h"
 #include "tests/support/private_data_home.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 namespace {
@@ -51,10 +53,7 @@ public:
         View().OnInitialUpdate();
         EXPECT_TRUE(RunLoopUntil([&] { return m_completed >= 1 && !View().IsBusy(); }, 15s));
     }
-    ~StartedWindow() {
-        m_frame->Destroy();
-        RunLoopFor(50ms);
-    }
+    ~StartedWindow() { DestroyAndWait(m_frame); }
     StartedWindow(const StartedWindow&) = delete;
     StartedWindow& operator=(const StartedWindow&) = delete;
 
@@ -165,10 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       RefusedCase{"Missing",
                                   [](const fs::path& folder) { return folder / "missing.tolv"; }},
-                      RefusedCase{"Folder", [](const fs::path& folder) {
+                      RefusedCase{"Folder",
+                                  [](const fs::path& folder) {
                                       fs::create_directory(folder / "folder.tolv");
                                       return folder / "folder.tolv";
-                                  }}));
+                                  }}),
+    NamedBy(&RefusedCase::name));
 
 }  // namespace
 }  // namespace praxora::testing

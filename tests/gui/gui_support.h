@@ -17,6 +17,7 @@
 #include "host/tolv_view.h"
 #include "tests/support/engine_wait.h"
 #include "tests/support/fake_host_ui.h"
+#include "tests/support/window_gone.h"
 
 namespace praxora::testing {
 
@@ -58,29 +59,14 @@ private:
     wxFrame* m_frame = nullptr;
 };
 
-// Gives this process's window the keyboard focus through the window manager, or
-// directly when the manager does not take the request; other programs' windows on the
-// display are never chosen.
-inline void ActivateWindow(const std::string& titlePattern) {
-    const std::string find = "xdotool search --onlyvisible --pid " +
-                             std::to_string(wxGetProcessId()) + " --name '" + titlePattern +
-                             "' 2>/dev/null | head -n 1";
-    const std::string command = "w=$(" + find +
-                                ") && [ -n \"$w\" ] && "
-                                "(timeout 5 xdotool windowactivate --sync \"$w\" || "
-                                "timeout 5 xdotool windowfocus --sync \"$w\") >/dev/null 2>&1";
-    // The window manager may not have taken the window yet; the loop runs while it does.
-    using namespace std::chrono_literals;
-    if (!RunLoopUntil([&] { return std::system(command.c_str()) == 0; }, 20s)) {
-        // What the display held, to tell a missing window from a manager that refused.
-        std::system(
-            "for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do "
-            "echo \"window $w pid $(xdotool getwindowpid $w 2>/dev/null): "
-            "$(xdotool getwindowname $w 2>/dev/null)\"; done; "
-            "xprop -root _NET_ACTIVE_WINDOW _NET_SUPPORTING_WM_CHECK");
-        FAIL() << "could not activate a window titled " << titlePattern << " of this process";
-    }
-}
+// Gives this window the keyboard focus through the window manager, or directly when the
+// manager does not take the request. The window is named by its own id: another window
+// of this process with the same title (one a failed test left behind) is never chosen.
+void ActivateWindow(wxWindow* window);
+
+// Destroys every top-level window of this process but the one kept, and waits until
+// wx has deleted them, so that a test leaves nothing behind for the next one to find.
+void DestroyWindowsExcept(const wxWindow* keep);
 
 // A real click on the element the selector finds, where the page lays it out.
 inline void ClickPageElement(CTolvView& view, wxWindow* frame, const std::string& selector) {
@@ -104,16 +90,22 @@ inline void ClickPageElement(CTolvView& view, wxWindow* frame, const std::string
     ASSERT_EQ(std::system(click.c_str()), 0);
 }
 
-// True once a window given to Destroy() is deleted. wx deletes windows when idle, and
-// idle time is the test's to give: no wx event loop runs here.
-inline bool WaitUntilGone(wxWindow* window) {
-    using namespace std::chrono_literals;
-    return RunLoopUntil(
-        [window] {
-            wxTheApp->ProcessIdle();
-            return !wxPendingDelete.Member(window) && wxTopLevelWindows.Find(window) == nullptr;
-        },
-        10s);
-}
+// Owns a top-level window a test made: destroyed when the test ends, also when an
+// assertion ended it early, unless it is already gone.
+class WindowGuard {
+public:
+    explicit WindowGuard(wxWindow* window) : m_window(window) {}
+    ~WindowGuard() {
+        if (wxTopLevelWindows.Find(m_window) != nullptr && !wxPendingDelete.Member(m_window)) {
+            m_window->Destroy();
+            WaitUntilGone(m_window);
+        }
+    }
+    WindowGuard(const WindowGuard&) = delete;
+    WindowGuard& operator=(const WindowGuard&) = delete;
+
+private:
+    wxWindow* m_window;
+};
 
 }  // namespace praxora::testing

@@ -53,20 +53,23 @@ protected:
         ASSERT_TRUE(RunLoopUntil([] { return s_completed > 0; }, 15s));
     }
     static void TearDownTestSuite() {
-        s_frame->Destroy();
-        ASSERT_TRUE(WaitUntilGone(s_frame));
+        DestroyWindowsExcept(nullptr);
+        s_frame = nullptr;
+        s_ui.SetFrame(nullptr);
         s_home.reset();
     }
 
     void SetUp() override {
         s_ui.Reset();
         // The page's field gets the keyboard focus, as a user's click would give it.
-        ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
+        ASSERT_NO_FATAL_FAILURE(ActivateWindow(s_frame));
         s_frame->View().PostCommand(*CommandForWord("new"));
         ASSERT_NO_FATAL_FAILURE(FocusField("applicant.familyName"));
         ASSERT_TRUE(Eventually(
             [this] { return PageIs("document.activeElement.name==='applicant.familyName'"); }));
     }
+    // Whatever else the test opened goes, also when an assertion ended it early.
+    void TearDown() override { DestroyWindowsExcept(s_frame); }
 
     CTolvView& View() { return s_frame->View(); }
     // A real click into the field, found where the page lays it out.
@@ -128,7 +131,8 @@ TEST_F(MainWindowTest, BusyBarShowsSoonAndEscapeInThePageCancelsOnce) {
 
 TEST_F(MainWindowTest, CtrlPInThePageRunsOurPrintCommand) {
     // The print dialog is the engine's; close it once it is up.
-    // (A key chained to a search goes by XSendEvent, which GTK ignores: two commands.)
+    // (A key chained to a search goes by XSendEvent, which GTK ignores: two commands. The
+    // dialog takes keys only a while after the window manager has activated it.)
     ASSERT_EQ(std::system("(xdotool search --sync --onlyvisible --name '^Print$' windowactivate "
                           "--sync; sleep 1; xdotool key Escape) >/dev/null 2>&1 &"),
               0);
@@ -317,7 +321,7 @@ TEST_P(KeyTest, ReachesItsCommandFromAField) {
         EXPECT_EQ(s_ui.fileRequests[0].kind, FileDialogRequest::Kind::Save);
         EXPECT_EQ(s_ui.fileRequests[0].proposedName, bound.filename().string());
     }
-    RunLoopFor(300ms);
+    RunLoopFor(300ms);  // a key handled twice would leave no other trace
     EXPECT_EQ(s_ui.closeRequests, name == "exit" ? 1 : 0);
     EXPECT_EQ(s_ui.helpShown, name == "help" ? 1 : 0);
     EXPECT_EQ(Field("applicant.familyName"), "") << "the key reached the field";

@@ -31,7 +31,8 @@ using namespace std::chrono_literals;
 
 // Keys for a dialog that a command is about to show: sent from a process of their own,
 // since this one is inside the dialog's modal loop until it closes. The script waits for
-// the dialog to be up and active first, and leaves the marker file when it is done.
+// the dialog to be up and active first, and leaves the marker file when it is done. A
+// dialog takes keys only a while after the window manager has activated it (sleep 1).
 void AnswerDialogLater(const std::string& script, const fs::path& marker) {
     fs::remove(marker);
     const std::string waitFor =
@@ -40,6 +41,13 @@ void AnswerDialogLater(const std::string& script, const fs::path& marker) {
     const std::string command =
         "(" + waitFor + script + "; touch '" + marker.string() + "') >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// When the desktop's recent-documents list was last written; empty while there is none.
+std::string RecentDocumentsStamp() {
+    std::error_code error;
+    const auto written = fs::last_write_time(RecentDocumentsFile(), error);
+    return error ? std::string() : std::to_string(written.time_since_epoch().count());
 }
 
 class RealDialogsTest : public ::testing::Test {
@@ -58,17 +66,19 @@ protected:
         ASSERT_TRUE(RunLoopUntil([] { return s_completed > 0; }, 15s));
     }
     static void TearDownTestSuite() {
-        s_frame->Destroy();
-        ASSERT_TRUE(WaitUntilGone(s_frame));
+        DestroyWindowsExcept(nullptr);
+        s_frame = nullptr;
         s_ui.SetFrame(nullptr);
         s_ui.SetBusyBar(nullptr);
         s_home.reset();
     }
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
+        ASSERT_NO_FATAL_FAILURE(ActivateWindow(s_frame));
         fs::remove_all(GetPatientsFolder());
     }
+    // The help window and anything else the test opened go, also after a failed assertion.
+    void TearDown() override { DestroyWindowsExcept(s_frame); }
 
     CTolvView& View() { return s_frame->View(); }
     // Once the keys for a dialog have all been sent and the command has ended.
@@ -141,6 +151,7 @@ TEST_P(TwoPatientsTest, CtrlSReturnReturnOnTheSecondLeavesTheFirstsFileUnchanged
     ASSERT_NE(firstBytes.find("Firsttown"), std::string::npos);
 
     ASSERT_NO_FATAL_FAILURE(NewPatient(c.family, c.given, c.born, "Secondville"));
+    const std::string recentBefore = RecentDocumentsStamp();
     ASSERT_NO_FATAL_FAILURE(AnswerDialogLater("xdotool key --delay 300 Return Return", m_answered));
     ASSERT_NO_FATAL_FAILURE(Keys("ctrl+s"));
     ASSERT_TRUE(AnsweredAndDone());
@@ -150,7 +161,9 @@ TEST_P(TwoPatientsTest, CtrlSReturnReturnOnTheSecondLeavesTheFirstsFileUnchanged
     EXPECT_EQ(ReadBytes(first), firstBytes) << "the first patient's record was replaced";
     EXPECT_NE(ReadBytes(second).find("Secondville"), std::string::npos);
     // The files' names name the patient: they stay out of the desktop's recent documents.
-    RunLoopFor(1s);  // the toolkit writes that list a moment after a change
+    // The chooser adds the chosen file, and the toolkit writes the list a moment later.
+    EXPECT_TRUE(RunLoopUntil([&] { return RecentDocumentsStamp() != recentBefore; }, 10s))
+        << "the toolkit did not write its recent documents after the save";
     const std::string recent = ReadBytes(RecentDocumentsFile());
     EXPECT_EQ(recent.find("Patients/" + first.filename().string()), std::string::npos) << recent;
     EXPECT_EQ(recent.find("Patients/" + second.stem().string()), std::string::npos) << recent;
@@ -191,7 +204,7 @@ TEST_F(RealDialogsTest, ShiftCtrlSReturnReturnOnAnOpenRecordReplacesNothing) {
         m_answered));
     ASSERT_NO_FATAL_FAILURE(Keys("shift+ctrl+s"));
     ASSERT_TRUE(AnsweredAndDone());
-    RunLoopFor(500ms);
+    RunLoopFor(500ms);  // a save that came anyway would leave no other trace
     EXPECT_EQ(ReadPageField(View(), "applicant.birthCity"), "Changed");
     EXPECT_EQ(ReadBytes(record), saved) << "the record was replaced";
     EXPECT_EQ(View().CurrentPath(), record.string());
@@ -224,7 +237,7 @@ TEST_F(RealDialogsTest, F1ShowsTheHelpWindowOnce) {
         RunLoopUntil([&] { return static_cast<wxTopLevelWindow*>(help)->IsActive(); }, 10s));
     ASSERT_NO_FATAL_FAILURE(Keys("Escape"));
     ASSERT_TRUE(RunLoopUntil([&] { return !help->IsShown(); }, 10s)) << "Escape left it open";
-    ActivateWindow("^Praxora");
+    ASSERT_NO_FATAL_FAILURE(ActivateWindow(s_frame));
     ASSERT_NO_FATAL_FAILURE(Keys("F1"));
     ASSERT_TRUE(
         RunLoopUntil([&] { return static_cast<wxTopLevelWindow*>(help)->IsActive(); }, 10s));

@@ -30,9 +30,11 @@ TEST(RecoveryWindowTest, TypeCloseWithAltF4StartAgainAndRestore) {
     PrivateDataHome home;
     RecordingUi ui;
     int completed = 0;
+    bool gone = false;
     CMainFrame* first = StartWindow(ui, completed);
+    const WindowGuard firstGuard(first);
     ASSERT_TRUE(RunLoopUntil([&] { return completed > 0; }, 15s));
-    ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
+    ASSERT_NO_FATAL_FAILURE(ActivateWindow(first));
     ASSERT_NO_FATAL_FAILURE(
         ClickPageElement(first->View(), first, "[name=\"applicant.familyName\"]"));
     ASSERT_TRUE(RunLoopUntil(
@@ -48,7 +50,6 @@ TEST(RecoveryWindowTest, TypeCloseWithAltF4StartAgainAndRestore) {
     ASSERT_TRUE(first->View().HasUnsavedChanges());
 
     // Closed before the copy's time came: the close itself brings the copy up to date.
-    bool gone = false;
     first->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
         gone = gone || event.GetEventObject() == first;
         event.Skip();
@@ -61,6 +62,7 @@ TEST(RecoveryWindowTest, TypeCloseWithAltF4StartAgainAndRestore) {
     completed = 0;
     RecordingUi nextUi;
     CMainFrame* next = StartWindow(nextUi, completed);
+    const WindowGuard nextGuard(next);
     ASSERT_TRUE(RunLoopUntil([&] { return completed > 0; }, 15s));
     EXPECT_TRUE(RunLoopUntil(
         [&] {
@@ -73,7 +75,7 @@ TEST(RecoveryWindowTest, TypeCloseWithAltF4StartAgainAndRestore) {
     EXPECT_NE(ReadPageValue(next->View(), "document.getElementById('recoveryText').textContent")
                   .find("Nguyen"),
               std::string::npos);
-    ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
+    ASSERT_NO_FATAL_FAILURE(ActivateWindow(next));
     ASSERT_NO_FATAL_FAILURE(ClickPageElement(next->View(), next, "#recoveryRestore"));
     ASSERT_TRUE(RunLoopUntil([&] { return next->View().HasUnsavedChanges(); }, 5s));
     EXPECT_EQ(ReadPageField(next->View(), "applicant.familyName"), "Nguyen");

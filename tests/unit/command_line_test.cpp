@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "tests/support/case_names.h"
 #include "tests/support/test_platform.h"
 
 namespace praxora {
@@ -47,7 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{"--help"}, std::nullopt, false, false, true},
                       CommandLineCase{{"-h"}, std::nullopt, false, false, true},
                       CommandLineCase{{"a.tolv", "-h"}, "a.tolv", false, false, true},
-                      CommandLineCase{{"--helpme", "-help", "-H"}, std::nullopt, false}));
+                      CommandLineCase{{"--helpme", "-help", "-H"}, std::nullopt, false}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& row) {
+        std::string text;
+        for (const std::string& argument : row.param.arguments) {
+            text += " " + argument;
+        }
+        return testing::CaseName(row.index, text);
+    });
 
 TEST(CommandLineTest, StartupProbeIsASwitchNotAFile) {
     const CommandLine parsed = ParseCommandLine({"--startup-probe=/tmp/probe", "a.tolv"});

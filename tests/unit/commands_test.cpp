@@ -14,6 +14,7 @@
 #include "host/command_link.h"
 #include "host/commands.h"
 #include "host/platform_texts.h"
+#include "tests/support/case_names.h"
 #include "tests/support/link_forms.h"
 #include "tests/unit/view_fixture.h"
 
@@ -85,7 +86,8 @@ TEST_P(CommandLinkDispatchTest, RunsTheNamedOperationOrNothing) {
     EXPECT_EQ(Effect(), GetParam().word);
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, CommandLinkDispatchTest, ::testing::ValuesIn(LinkForms()));
+INSTANTIATE_TEST_SUITE_P(Urls, CommandLinkDispatchTest, ::testing::ValuesIn(LinkForms()),
+                         NamedBy(&LinkForm::url));
 
 TEST_F(CommandsTest, TheFormPageItselfIsRefusedAndRunsNothing) {
     // Only the host loads the page: its address dropped on the window would reload an
@@ -117,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, MenuDispatchTest,
                                            MenuCase{32775, "defaults-save"},
                                            MenuCase{32776, "defaults-apply"},
                                            MenuCase{32777, "fake"}, MenuCase{32778, "help"},
-                                           MenuCase{32773, "about"}, MenuCase{57665, "exit"}));
+                                           MenuCase{32773, "about"}, MenuCase{57665, "exit"}),
+                         NamedBy(&MenuCase::effect));
 
 // Two rows with one word, id, label or key would leave one of them unreachable, or
 // reachable by the other's name.

@@ -11,6 +11,7 @@
 
 #include "storage/file_cause.h"
 #include "storage/utf8_text_file.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/view_fixture.h"
 
 namespace praxora::testing {
@@ -363,7 +364,11 @@ INSTANTIATE_TEST_SUITE_P(Names, SavedNameTest,
                          ::testing::Values(ExtensionCase{"visit", 0, "visit.tolv"},
                                            ExtensionCase{"visit", 1, "visit.json"},
                                            ExtensionCase{"visit.json", 0, "visit.json"},
-                                           ExtensionCase{"visit.txt", 1, "visit.txt"}));
+                                           ExtensionCase{"visit.txt", 1, "visit.txt"}),
+                         [](const ::testing::TestParamInfo<ExtensionCase>& row) {
+                             return CaseName(row.index, std::string(row.param.typed) + " filter " +
+                                                            std::to_string(row.param.filterIndex));
+                         });
 
 // --- Changed on disk since it was read -----------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "host/page_location.h"
 #include "host/platform_texts.h"
 #include "host/tolv_view.h"
+#include "tests/support/case_names.h"
 #include "tests/support/fake_form_engine.h"
 #include "tests/support/fake_host_ui.h"
 #include "tests/support/link_forms.h"
@@ -105,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"bin", "praxora", LoadCase::Missing, false, ""},
                       LoadCase{"bin", "praxora-nightly", LoadCase::Missing, false, ""},
                       LoadCase{"Präxora Clinic #1", "praxora", LoadCase::File, true,
-                               "/Pr%C3%A4xora%20Clinic%20%231/html/tolv.html"}));
+                               "/Pr%C3%A4xora%20Clinic%20%231/html/tolv.html"}),
+    [](const ::testing::TestParamInfo<LoadCase>& row) {
+        return testing::CaseName(row.index,
+                                 std::string(row.param.folderName) + " " + row.param.programName);
+    });
 
 TEST(LoadFormPageTest, ExecutableWithoutFolderLoadsNothingAndSaysNothing) {
     FakeFormEngine engine;
@@ -170,7 +175,8 @@ TEST_P(CommandLinkTest, CancelsCommandLinksAndRunsOnlyExactWords) {
 // Only the forms that run nothing or the test data: this view has no data folder of its
 // own, so no form may save anything.
 INSTANTIATE_TEST_SUITE_P(Links, CommandLinkTest,
-                         ::testing::ValuesIn(testing::LinkFormsRunning({"", "fake"})));
+                         ::testing::ValuesIn(testing::LinkFormsRunning({"", "fake"})),
+                         testing::NamedBy(&testing::LinkForm::url));
 
 TEST_F(ViewTest, TheFormPageItselfIsRefusedAndNoCommandLink) {
     EXPECT_TRUE(

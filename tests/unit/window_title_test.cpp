@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/window_title.h"
+#include "tests/support/case_names.h"
 
 namespace praxora {
 namespace {
@@ -27,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Titles, WindowTitleTest,
                                                      "Praxora - visit-0412.tolv"},
                                            TitleCase{"visit.json", "Praxora - visit.json"},
                                            TitleCase{"/srv/Überweisung 3.tolv",
-                                                     "Praxora - Überweisung 3.tolv"}));
+                                                     "Praxora - Überweisung 3.tolv"}),
+                         testing::NamedBy(&TitleCase::path));
 
 // Before a record is open the title names the program and the kind of file it keeps.
 TEST(StartupTitleTest, NamesNoFile) {
