@@ -8,10 +8,11 @@
 // can tell whether someone else changed it meanwhile (another workstation, another
 // program). Captured by ReadUtf8TextFileWithCause and WriteUtf8TextFileWithCause.
 //
-// The record commands keep one per bound file (FormSession::recordIdentity):
+// The record document keeps one for its bound file (RecordDocument::Identity):
 //   Open:  ReadUtf8TextFileWithCause(path, text, &identity)
 //   Save:  if CheckFileIdentity(path, identity) is not Unchanged, ask first; then
-//          WriteUtf8TextFileWithCause(path, text, &identity)
+//          WriteUtf8TextFileWithCause(path, text, &written, &identity), which checks
+//          again right before the file is replaced
 //   Save As, New: the identity of the new file, or FileIdentity{} when there is none.
 namespace praxora {
 

@@ -58,6 +58,8 @@ TEST(HealthyAdultKeysTest, TypedByRealKeysFromNew) {
     RecordingUi ui;
     int completed = 0;
     auto* frame = new CMainFrame(ui, EngineOptions{});
+    // Gone with the test, even after a failed assertion.
+    const WindowGuard frameGuard(frame);
     ui.SetFrame(frame);
     frame->View().SetDocumentCompleteListener([&completed](const std::string&) { ++completed; });
     frame->SetSize(1000, 800);
@@ -69,7 +71,7 @@ TEST(HealthyAdultKeysTest, TypedByRealKeysFromNew) {
         return ReadPageValue(view, expression);
     };
 
-    ASSERT_NO_FATAL_FAILURE(ActivateWindow("^Praxora"));
+    ASSERT_NO_FATAL_FAILURE(ActivateWindow(frame));
     view.PostCommand(*CommandForWord("new"));
     ASSERT_TRUE(RunLoopUntil(
         [&] {
@@ -157,9 +159,6 @@ TEST(HealthyAdultKeysTest, TypedByRealKeysFromNew) {
         keys, tabs, enters, typed, keys - tabs - enters - typed);
     RecordProperty("keyPresses", keys);
     EXPECT_LT(keys, kKeyCeiling);
-
-    frame->Destroy();
-    ASSERT_TRUE(WaitUntilGone(frame));
 }
 
 }  // namespace
