@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -67,8 +69,13 @@ TEST(HealthyAdultKeysTest, TypedByRealKeysFromNew) {
     frame->View().OnInitialUpdate();
     ASSERT_TRUE(RunLoopUntil([&] { return completed > 0; }, 15s));
     CTolvView& view = frame->View();
+    // Read through the view's queue: the host's own use of the buffer (the recovery copy
+    // the first typed key asks for) runs before or after a read, never inside it.
     const auto page = [&view](const std::string& expression) {
-        return ReadPageValue(view, expression);
+        auto value = std::make_shared<std::optional<std::string>>();
+        view.PostTask([&view, expression, value] { *value = ReadPageValue(view, expression); });
+        RunLoopUntil([&value] { return value->has_value(); }, 10s);
+        return value->value_or(std::string());
     };
 
     ASSERT_NO_FATAL_FAILURE(ActivateWindow(frame));
