@@ -68,6 +68,13 @@ inline constexpr const char* kPageReloadedWithCopy =
     "\n\nIts unsaved changes, as last kept, are offered at the top of the form: choose "
     "Restore to bring them back.";
 inline constexpr const char* kRestoreFailed = "Could not restore the unsaved form.";
+// Why a kept copy cannot be restored; the bar offers Discard for it. The %s receives its
+// size.
+inline constexpr const char* kCopyForeign =
+    "It is a link or belongs to another user, so Praxora does not read it.";
+inline constexpr const char* kCopyTooLarge = "It is %s, larger than a record may be.";
+inline constexpr const char* kCopyDamaged = "It is damaged.";
+inline constexpr const char* kCopyUnreadable = "It cannot be read.";
 // The %s receives the full path of the file the copy was bound to.
 inline constexpr const char* kRestoreBindQuestion =
     "This unsaved form was kept for the file:\n\n%s\n\nKeep it bound to that file, so that "

@@ -34,6 +34,29 @@ std::string ListingOf(const std::string& path) {
 
 }  // namespace
 
+// Why a kept copy cannot be restored, as the bar says it.
+std::string UnreadableReason(RecoveryReadCause cause, std::uint64_t size) {
+    switch (cause) {
+        case RecoveryReadCause::Foreign:
+            return texts::kCopyForeign;
+        case RecoveryReadCause::TooLarge: {
+            const std::uint64_t mebibytes = (size + (1u << 20) - 1) >> 20;
+            return FormatMessageText(texts::kCopyTooLarge, {std::to_string(mebibytes) + " MiB"});
+        }
+        case RecoveryReadCause::NotACopy:
+            return texts::kCopyDamaged;
+        default:
+            return texts::kCopyUnreadable;
+    }
+}
+
+std::string RecoveryCopies::UnreadableOfferText(const std::string& reason) const {
+    std::string text = "{\"discarded\":" + std::to_string(m_discarded.size());
+    text += ",\"kept\":" + std::to_string(m_offered.size());
+    text += ",\"unreadable\":" + JsonQuoted(reason) + "}";
+    return text;
+}
+
 // A copy set aside does not change until it is restored, so each is read for the
 // listing once, not every time the bar is shown (a copy may be megabytes).
 const std::string& RecoveryCopies::Listing(const std::string& path) {
@@ -87,11 +110,18 @@ void RecoveryCopies::OfferNext() {
     m_document.WaitForCopy();
     while (!m_offerShown && m_session.formShown && !m_offered.empty()) {
         RecoveryCopy copy;
-        if (!RecoveryStore::Read(m_offered.front(), copy)) {
-            m_offered.erase(m_offered.begin());  // unreadable: nothing to offer
+        std::uint64_t size = 0;
+        const RecoveryReadCause cause = RecoveryStore::Read(m_offered.front(), copy, size);
+        if (cause == RecoveryReadCause::Missing) {
+            m_offered.erase(m_offered.begin());  // gone meanwhile: nothing to offer
             continue;
         }
-        m_offerShown = m_session.bridge.SetNativeBuffer(OfferText(copy)) &&
+        // One that cannot be read is still offered, for Discard, with why: never kept
+        // on disk unseen, nor deleted unasked.
+        const std::string text = cause == RecoveryReadCause::None
+                                     ? OfferText(copy)
+                                     : UnreadableOfferText(UnreadableReason(cause, size));
+        m_offerShown = m_session.bridge.SetNativeBuffer(text) &&
                        page::OfferRecoveryFromBuffer(m_session.bridge);
         return;
     }

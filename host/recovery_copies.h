@@ -44,6 +44,7 @@ private:
     // What the page's recovery bar reads: the copy shown, how many were kept, the others
     // listed by patient, file and time (each read once), and what can be undone.
     std::string OfferText(const RecoveryCopy& copy);
+    std::string UnreadableOfferText(const std::string& reason) const;
     const std::string& Listing(const std::string& path);
 
     FormSession& m_session;

@@ -46,13 +46,22 @@ function offerRecovery(text) {
   const discarded = Number(offer.discarded) || 0;
   byId('recoveryUndo').hidden = discarded === 0;
   // Only discarded copies left: they can still be taken back until the bar is closed.
-  const undoOnly = offer.record === undefined;
+  const undoOnly = offer.record === undefined && offer.unreadable === undefined;
   byId('recoveryRestore').hidden = undoOnly;
   byId('recoveryDiscard').hidden = undoOnly;
   byId('recoveryClose').hidden = !undoOnly;
   if (undoOnly) {
     byId('recoveryText').textContent = (discarded === 1 ? 'The unsaved form was' : discarded + ' unsaved forms were')
       + ' discarded. They are deleted when you close this bar.';
+    byId('recoveryOthers').hidden = true;
+    byId('recoveryBar').hidden = false;
+    return;
+  }
+  // A kept copy that cannot be read: it can only be discarded, and the bar says why.
+  if (typeof offer.unreadable === 'string') {
+    byId('recoveryRestore').hidden = true;
+    byId('recoveryText').textContent = 'An unsaved form was kept but cannot be restored. ' + offer.unreadable
+      + ' Discard deletes it.';
     byId('recoveryOthers').hidden = true;
     byId('recoveryBar').hidden = false;
     return;

@@ -755,6 +755,12 @@ test('the recovery bar names the patient, the file and the time, and hides on a 
   ok(doc.getElementById('recoveryText').textContent.startsWith('2 unsaved forms were discarded.'));
   win.offerRecovery(JSON.stringify({ discarded: 0, changed: Date.now(), file: '', kept: 1, others: [], record }));
   eq(shown(), ['recoveryRestore', 'recoveryDiscard']);
+
+  // A kept copy that cannot be read can only be discarded, and the bar says why.
+  win.offerRecovery(JSON.stringify({ discarded: 1, kept: 1, unreadable: 'It is damaged.' }));
+  eq(shown(), ['recoveryDiscard', 'recoveryUndo']);
+  eq(doc.getElementById('recoveryText').textContent,
+    'An unsaved form was kept but cannot be restored. It is damaged. Discard deletes it.');
 });
 
 // ----------------------------------------------------------------------------------------------

@@ -258,6 +258,49 @@ INSTANTIATE_TEST_SUITE_P(Answers, RestoreOfAnUnknownFileTest, ::testing::Bool(),
                              return std::string(row.param ? "Bound" : "NotBound");
                          });
 
+// A copy an earlier run left that cannot be read is offered for Discard, saying why,
+// and deleted once discarded.
+struct UnreadableCase {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+
+class UnreadableCopyTest : public RecoveryTest,
+                           public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableCopyTest, IsOfferedForDiscardWithWhy) {
+    std::string copyPath;
+    {
+        RecoveryStore earlier(RecoveryFolder().string());
+        ASSERT_TRUE(earlier.Open());
+        copyPath = earlier.NewCopyPath();
+        ASSERT_TRUE(earlier.Write(copyPath, RecoveryCopy{"/r/x.tolv", 1, "{}"}));
+    }
+    WriteBytes(copyPath, GetParam().bytes);
+    FakeFormEngine engine;
+    FakeHostUi ui;
+    CTolvView next(
+        engine, ui,
+        CTolvView::Options{std::string(kExampleProgramPath), RecoveryFolder().u8string()});
+    engine.sink->OnDocumentComplete(kFormPageUrl);
+    const std::string offered = engine.buffer;
+    EXPECT_NE(offered.find("\"unreadable\":\"" + std::string(GetParam().reason)), std::string::npos)
+        << offered;
+    const auto kept = Copies();
+    ASSERT_EQ(kept.size(), 1u) << "not deleted unasked";
+
+    engine.DeliverNavigation("tolv:recovery-discard");
+    engine.DeliverNavigation("tolv:recovery-close");
+    EXPECT_TRUE(Copies().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, UnreadableCopyTest,
+    ::testing::Values(UnreadableCase{"Damaged", "not a copy at all", "It is damaged."},
+                      UnreadableCase{"TooLarge", std::string(17u << 20, 'x'), "It is 17 MiB"}),
+    NamedCase());
+
 struct StartCase {
     const char* name;
     bool ownerRuns;
