@@ -409,7 +409,11 @@ TEST_P(ChangedOnDiskTest, ASaveOverAFileChangedElsewhereAsksFirst) {
         case ChangedCase::LinkedToAnother:
             WriteBytes(m_root / "another-patient.tolv", kBom + "another patient");
             fs::remove(bound);
-            fs::create_symlink(m_root / "another-patient.tolv", bound);
+            try {
+                fs::create_symlink(m_root / "another-patient.tolv", bound);
+            } catch (const fs::filesystem_error&) {
+                GTEST_SKIP() << "this system makes no symbolic links for this user";
+            }
             break;
     }
     const std::string before = fs::exists(bound) ? ReadBytes(bound) : "";

@@ -209,14 +209,20 @@ TEST_F(RecordDocumentTest, TheFirstChangeAfterOpenIsKeptAtOnce) {
 TEST_F(RecordDocumentTest, UnprotectedWorkIsSaidOnceInThePageAndRetried) {
     WriteBytes(Bound(), kBom + "{\"bound\":1}");
     Open(Bound());
-    // The Recovery folder went away and a file took its name: no copy can be written.
-    fs::remove_all(m_root / "recovery");
-    WriteBytes(m_root / "recovery", "in the way");
+    Type("{\"a\":1}");  // kept at once
+    const auto copies = Copies();
+    ASSERT_EQ(copies.size(), 1u);
+    // A folder took the copy's name: no later copy can be written there.
+    const auto blockCopy = [&] {
+        fs::remove_all(copies[0]);
+        fs::create_directory(copies[0]);
+    };
+    blockCopy();
     m_engine.calls.clear();
-    Type("{\"a\":1}");
     Type("{\"a\":2}");
-    m_ui.RunLaterTasks();  // the failure is seen, and a new try is due
-    m_ui.RunLaterTasks();  // which fails again
+    for (int round = 0; round < 4; ++round) {
+        m_ui.RunLaterTasks();  // the copy's time, its failure seen, a new try, and so on
+    }
     const auto notices = std::count_if(
         m_engine.calls.begin(), m_engine.calls.end(),
         [](const std::string& call) { return call.rfind("showProtectionNotice(", 0) == 0; });
@@ -225,8 +231,7 @@ TEST_F(RecordDocumentTest, UnprotectedWorkIsSaidOnceInThePageAndRetried) {
     EXPECT_TRUE(m_ui.warnings.empty());
 
     // Room again: the next try writes the copy, and the notice goes.
-    fs::remove(m_root / "recovery");
-    fs::create_directory(m_root / "recovery");
+    fs::remove(copies[0]);
     for (int round = 0; round < 3 && !SomeCopyHolds("{\"a\":2}"); ++round) {
         m_ui.RunLaterTasks();
     }
@@ -234,13 +239,10 @@ TEST_F(RecordDocumentTest, UnprotectedWorkIsSaidOnceInThePageAndRetried) {
     m_ui.RunLaterTasks();
     EXPECT_EQ(m_engine.calls.back(), "showProtectionNotice('');");
 
-    // The folder goes again before the next change is kept.
-    fs::remove_all(m_root / "recovery");
-    WriteBytes(m_root / "recovery", "in the way");
+    // Blocked again before the next change is kept, and the page crashes.
+    blockCopy();
     Type("{\"a\":3}");
     m_ui.RunLaterTasks();
-
-    // A crash now: the record comes back as saved, and the message says what is lost.
     Crash();
     EXPECT_EQ(m_view.CurrentPath(), Bound().string());
     ASSERT_EQ(m_ui.warnings.size(), 1u);

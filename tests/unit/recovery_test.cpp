@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/json_text.h"
 #include "storage/recovery_store.h"
+#include "storage/utf8_text_file.h"
 #include "tests/unit/view_fixture.h"
 
 namespace praxora::testing {
@@ -110,7 +112,8 @@ TEST_F(RecoveryTest, NewOffersTheReplacedFormAndRestoreBringsItBackBound) {
     EXPECT_EQ(m_view.CurrentPath(), "");
     const std::string offered = OfferedText();
     // The full path: a copy names exactly which file it belongs to.
-    EXPECT_NE(offered.find("\"file\":\"" + patient.string() + "\""), std::string::npos) << offered;
+    EXPECT_NE(offered.find("\"file\":" + JsonQuoted(patient.u8string())), std::string::npos)
+        << offered;
     EXPECT_NE(offered.find("typed after open"), std::string::npos) << offered;
 
     m_engine.calls.clear();
@@ -277,7 +280,8 @@ TEST_P(UnreadableCopyTest, IsOfferedForDiscardWithWhy) {
         copyPath = earlier.NewCopyPath();
         ASSERT_TRUE(earlier.Write(copyPath, RecoveryCopy{"/r/x.tolv", 1, "{}"}));
     }
-    WriteBytes(copyPath, GetParam().bytes);
+    // Rewritten as the program writes files, so that it stays the user's own private file.
+    ASSERT_TRUE(WriteUtf8TextFile(copyPath, GetParam().bytes));
     FakeFormEngine engine;
     FakeHostUi ui;
     CTolvView next(
@@ -298,7 +302,8 @@ TEST_P(UnreadableCopyTest, IsOfferedForDiscardWithWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Copies, UnreadableCopyTest,
     ::testing::Values(UnreadableCase{"Damaged", "not a copy at all", "It is damaged."},
-                      UnreadableCase{"TooLarge", std::string(17u << 20, 'x'), "It is 17 MiB"}),
+                      UnreadableCase{"TooLarge", std::string((17u << 20) - 3, 'x'),
+                                     "It is 17 MiB"}),
     NamedCase());
 
 struct StartCase {
