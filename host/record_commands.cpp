@@ -199,6 +199,8 @@ bool RecordCommands::OpenRecordFile(const std::string& path) {
         return false;
     }
     m_recovery.SetAside();
+    // A save there that was killed may have left a whole copy of a record beside it.
+    RemoveLeftoversBeside(path);
     // A record the user cannot save over is named so now, before any typing.
     const FileCause replaceable = CheckReplaceable(path);
     m_document.Opened(path, identity, replaceable != FileCause::None);

@@ -52,6 +52,12 @@ FileCause WritePrivateFileAtomically(const std::string& path, const std::string&
 // Removes the name itself (a link, not what it points to); false when it stays.
 bool RemoveName(const std::string& path);
 
+// Removes the temporary files that saves in the folder holding path left behind when
+// they were stopped (a kill, a power cut) and that no running save still holds, as every
+// save in that folder does first. Called when a record there is opened, so that a copy of
+// a record never waits for the next save to go. Failures are ignored.
+void SweepLeftoverTemporaries(const std::string& path) noexcept;
+
 // The identity of whatever path names now (links followed), without its hash.
 // FileCause::Missing when nothing has that name.
 FileCause IdentifyPath(const std::string& path, FileIdentity& identity);

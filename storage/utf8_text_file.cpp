@@ -184,4 +184,8 @@ FileCause ReadUtf8TextFileWithCause(const std::string& path, std::string& text,
     }
 }
 
+void RemoveLeftoversBeside(const std::string& path) noexcept {
+    platform::SweepLeftoverTemporaries(path);
+}
+
 }  // namespace praxora

@@ -35,6 +35,11 @@ FileCause WriteUtf8TextFileWithCause(const std::string& path, const std::string&
                                      FileIdentity* written = nullptr,
                                      const FileIdentity* expected = nullptr) noexcept;
 
+// Removes what saves beside path left when they were stopped (a kill, a power cut) and no
+// running save still holds: called when a record is opened, so that a whole copy of a
+// record does not wait beside it for the next save there. Failures are ignored.
+void RemoveLeftoversBeside(const std::string& path) noexcept;
+
 // Makes a write beyond the process's file size limit fail instead of killing the
 // process. Call once at start-up, before any thread is started.
 void PrepareProcessForFileWrites() noexcept;

@@ -837,6 +837,19 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
     return FileCause::None;
 }
 
+void SweepLeftoverTemporaries(const std::string& path) noexcept {
+    try {
+        const std::string folder_path = RemoveLastComponent(path);
+        Descriptor folder(open(folder_path.empty() ? "." : folder_path.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() >= 0) {
+            SweepLeftovers(folder.get(), !ClosesBeforeRename(folder.get()));
+        }
+    } catch (...) {
+        // Nothing is lost by leaving them: the next save sweeps again.
+    }
+}
+
 FileCause IdentifyPath(const std::string& path, FileIdentity& identity) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {

@@ -364,6 +364,15 @@ FileCause ReplaceFileAtomically(const std::string& path, const ByteRun* runs, st
     return FileCause::None;
 }
 
+void SweepLeftoverTemporaries(const std::string& path) noexcept {
+    try {
+        const std::string folder = RemoveLastComponent(path);
+        SweepLeftovers(folder.empty() ? std::string(".") : folder);
+    } catch (...) {
+        // Nothing is lost by leaving them: the next save sweeps again.
+    }
+}
+
 FileCause IdentifyPath(const std::string& path, FileIdentity& identity) {
     identity = FileIdentity{};
     if (path.empty()) {

@@ -514,6 +514,19 @@ TEST_F(RecordCommandsTest, ARecordTooLargeToOpenAgainIsNotSaved) {
     EXPECT_EQ(fs::file_size(target), kMaxUtf8TextFileSize);
 }
 
+TEST_F(RecordCommandsTest, OpenRemovesWhatAKilledSaveLeftBesideTheRecord) {
+    const fs::path record = m_root / "visit.tolv";
+    WriteBytes(record, kBom + "{}");
+    // A whole copy of a record, named as a save names its temporary, that no save holds.
+    const fs::path leftover = m_root / ".praxora-Ab3dE9";
+    WriteBytes(leftover, kBom + "{\"another patient\":1}");
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+
+    ASSERT_TRUE(m_view.OpenRecordFile(record.string()));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(record));
+}
+
 TEST_F(RecordCommandsTest, AReadOnlyRecordIsNamedSoAtOpen) {
     const fs::path record = m_root / "locked.tolv";
     WriteBytes(record, kBom + "{}");
