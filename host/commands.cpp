@@ -30,8 +30,8 @@ const std::vector<CommandRow>& CommandTable() {
          [](CTolvView& view) { view.ApplySurgeonDefaults(true); }},
         {"defaults-save", ids::kToolsSaveDefaults, M::Tools, false, "Save Civil Surgeon Defaults",
          "", [](CTolvView& view) { view.SaveSurgeonDefaults(); }},
-        // The page's test-data link has always said "tolv:fake"; pages and tests rely on
-        // the word, so it stays although the menu calls it Fill Test Data.
+        // Fill Test Data's link word has been "fake" from the first page on; a link written
+        // with it keeps working, so the word stays although the menu names it otherwise.
         {"fake", ids::kToolsFillTestData, M::Tools, false, "Fill Test Data", "",
          [](CTolvView& view) { view.FillTestData(); }},
         {"help", ids::kAppHelp, M::Help, false, "Praxora &Help", "F1",
