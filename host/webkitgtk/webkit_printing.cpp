@@ -81,13 +81,11 @@ std::set<std::string>& PrivateUris() {
 
 gboolean DropPrivateEntries(GSignalInvocationHint*, guint, const GValue* parameters, gpointer) {
     auto* recent = GTK_RECENT_MANAGER(g_value_get_object(&parameters[0]));
-    auto& uris = PrivateUris();
-    for (auto uri = uris.begin(); uri != uris.end();) {
-        if (gtk_recent_manager_has_item(recent, uri->c_str())) {
-            gtk_recent_manager_remove_item(recent, uri->c_str(), nullptr);
-            uri = uris.erase(uri);
-        } else {
-            ++uri;
+    // Each address stays watched for as long as the program runs: the toolkit may add the
+    // same file again (a later preview, a second announcement), and it must go each time.
+    for (const std::string& uri : PrivateUris()) {
+        if (gtk_recent_manager_has_item(recent, uri.c_str())) {
+            gtk_recent_manager_remove_item(recent, uri.c_str(), nullptr);
         }
     }
     return TRUE;  // stays hooked
