@@ -1,6 +1,7 @@
 // One table of commands: command links, menu ids and their operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -97,30 +98,39 @@ TEST_F(CommandsTest, TheFormPageItselfIsRefusedAndRunsNothing) {
     EXPECT_EQ(Effect(), "");
 }
 
+// The menu item a user sees, by its label, runs its operation: the ids behind the items
+// are the table's business and may change.
 struct MenuCase {
-    int id;
+    const char* label;
     const char* effect;
 };
 
 class MenuDispatchTest : public CommandsTest, public ::testing::WithParamInterface<MenuCase> {};
 
-TEST_P(MenuDispatchTest, EachIdRunsItsOperationOnce) {
-    const Command* command = CommandForMenuId(GetParam().id);
+TEST_P(MenuDispatchTest, EachItemRunsItsOperationOnce) {
+    const auto& table = CommandTable();
+    const auto row = std::find_if(table.begin(), table.end(), [](const CommandRow& r) {
+        return std::string(r.label) == GetParam().label;
+    });
+    ASSERT_NE(row, table.end()) << "no menu item " << GetParam().label;
+    ASSERT_NE(row->menuId, 0);
+    const Command* command = CommandForMenuId(row->menuId);
     ASSERT_NE(command, nullptr);
     m_view.PostCommand(*command);
     EXPECT_EQ(Effect(), GetParam().effect);
     EXPECT_LE(m_ui.fileRequests.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, MenuDispatchTest,
-                         ::testing::Values(MenuCase{57600, "new"}, MenuCase{57601, "open"},
-                                           MenuCase{57603, "save"}, MenuCase{32774, "save-as"},
-                                           MenuCase{57609, "preview"}, MenuCase{57607, "print"},
-                                           MenuCase{32775, "defaults-save"},
-                                           MenuCase{32776, "defaults-apply"},
-                                           MenuCase{32777, "fake"}, MenuCase{32778, "help"},
-                                           MenuCase{32773, "about"}, MenuCase{57665, "exit"}),
-                         NamedBy(&MenuCase::effect));
+INSTANTIATE_TEST_SUITE_P(
+    Items, MenuDispatchTest,
+    ::testing::Values(MenuCase{"&New Patient", "new"}, MenuCase{"&Open Patient...", "open"},
+                      MenuCase{"&Save", "save"}, MenuCase{"Save &As...", "save-as"},
+                      MenuCase{"Print Pre&view", "preview"}, MenuCase{"&Print...", "print"},
+                      MenuCase{"Save Civil Surgeon Defaults", "defaults-save"},
+                      MenuCase{"Apply Civil Surgeon Defaults", "defaults-apply"},
+                      MenuCase{"Fill Test Data", "fake"}, MenuCase{"Praxora &Help", "help"},
+                      MenuCase{"About Praxora", "about"}, MenuCase{"E&xit", "exit"}),
+    NamedBy(&MenuCase::effect));
 
 // Two rows with one word, id, label or key would leave one of them unreachable, or
 // reachable by the other's name.
