@@ -1,6 +1,5 @@
 #include "host/record_document.h"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -39,7 +38,7 @@ RecordState RecordDocument::State() const {
     return m_unsavedChanges ? RecordState::NewChanged : RecordState::New;
 }
 
-void RecordDocument::Bind(const std::string& path, const FileIdentity& identity) {
+void RecordDocument::Bind(const std::string& path, const FileIdentity& identity, bool readOnly) {
     if (path != m_path) {
         // A folder nobody may write in takes no lock file: the record is still opened.
         m_lock.Release();
@@ -49,19 +48,18 @@ void RecordDocument::Bind(const std::string& path, const FileIdentity& identity)
     }
     m_path = path;
     m_identity = identity;
+    m_readOnly = readOnly;
     if (identity.known) {
         m_pathsOpened.insert(path);
     }
 }
 
 void RecordDocument::Opened(const std::string& path, const FileIdentity& identity, bool readOnly) {
-    Bind(path, identity);
-    m_readOnly = readOnly;
+    Bind(path, identity, readOnly);
 }
 
 void RecordDocument::Saved(const std::string& path, const FileIdentity& written) {
     Bind(path, written);
-    m_readOnly = false;
     Forget();
 }
 
@@ -69,7 +67,6 @@ void RecordDocument::Restored(const std::string& path, const std::string& copyPa
                               std::int64_t changedAtMs) {
     // What the file held when the copy was made is not known: a Save asks first.
     Bind(path, FileIdentity{});
-    m_readOnly = false;
     m_copyPath = copyPath;
     m_unsavedChanges = true;
     m_copyDue = false;
@@ -78,7 +75,6 @@ void RecordDocument::Restored(const std::string& path, const std::string& copyPa
 
 void RecordDocument::Unbind() {
     Bind(std::string(), FileIdentity{});
-    m_readOnly = false;
 }
 
 void RecordDocument::UpdateTitle() {
@@ -225,10 +221,7 @@ std::string RecordDocument::SetAside(bool* lostWork) {
     }
     m_lastWriteFailed->store(false);
     m_copyPath.clear();
-    m_unsavedChanges = false;
-    m_copyDue = false;
-    // The next form's first change gets its copy at once.
-    m_lastCopyAtMs = 0;
+    ClearUnsavedWork();
     return offered;
 }
 
@@ -238,10 +231,15 @@ void RecordDocument::Forget() {
         RecoveryStore::Remove(m_copyPath);
         m_copyPath.clear();
     }
+    ClearUnsavedWork();
+    TellProtection(std::string());
+}
+
+void RecordDocument::ClearUnsavedWork() {
     m_unsavedChanges = false;
     m_copyDue = false;
+    // The next form's first change gets its copy at once.
     m_lastCopyAtMs = 0;
-    TellProtection(std::string());
 }
 
 }  // namespace praxora

@@ -88,7 +88,9 @@ public:
     RecoveryStore* Store();
 
 private:
-    void Bind(const std::string& path, const FileIdentity& identity);
+    void Bind(const std::string& path, const FileIdentity& identity, bool readOnly = false);
+    // The form holds nothing unsaved any more (its copy was set aside or deleted).
+    void ClearUnsavedWork();
     void Keep(const std::string& text);
     void ScheduleCopy(int delayMs);
     // Looks at the last write once it has ended: a failure is told in the page, once,

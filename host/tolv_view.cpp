@@ -187,8 +187,6 @@ void CTolvView::OnDocumentComplete(const std::string& url) {
             return;
         }
         FormLost();
-        m_reloadingAfterCrash = false;
-        m_queue.Resume();
     }
     auto completed = [this, url, afterLoss = !startedHere || m_reloadingAfterCrash,
                       details = std::exchange(m_lossDetails, std::string())] {
@@ -228,7 +226,6 @@ void CTolvView::OnDocumentComplete(const std::string& url) {
 void CTolvView::FormLost() {
     m_session.formShown = false;
     m_recovery.PageGone();
-    m_reloadingAfterCrash = true;
     // The page is gone: its last copy is all there is of its unsaved work, offered once
     // the form is back. The record is opened again from disk, so the form stays bound to
     // it; until then it is unbound, or a Save would write the empty form over the file.
@@ -246,7 +243,6 @@ void CTolvView::FormLost() {
     m_lossDetails = details;
     m_document.Unbind();
     m_document.UpdateTitle();
-    m_queue.Hold();
 }
 
 void CTolvView::OnPageProcessEnded() {
@@ -255,12 +251,13 @@ void CTolvView::OnPageProcessEnded() {
     }
     FormLost();
     // The page was there a moment ago: load it again, which starts a new page process.
+    // Commands wait until it is back.
     const std::string url = FormPageUrl();
     if (url.empty()) {
-        m_reloadingAfterCrash = false;
-        m_queue.Resume();
         return;
     }
+    m_reloadingAfterCrash = true;
+    m_queue.Hold();
     m_hostLoadPending = true;
     m_engine.Navigate(url);
 }

@@ -91,6 +91,10 @@ bool Parse(const std::string& text, LockContent& content) {
     return true;
 }
 
+std::int64_t ModifiedMs(const FileIdentity& identity) {
+    return identity.modifiedSeconds * 1000 + identity.modifiedNanoseconds / 1000000;
+}
+
 // The lock file's bytes and when it was last written; false when it cannot be read.
 bool ReadLockFile(const std::string& path, std::string& text, std::int64_t& writtenMs) {
     platform::ReadOnlyFile file;
@@ -117,7 +121,7 @@ bool ReadLockFile(const std::string& path, std::string& text, std::int64_t& writ
     if (!file.Identify(identity)) {
         return false;
     }
-    writtenMs = identity.modifiedSeconds * 1000 + identity.modifiedNanoseconds / 1000000;
+    writtenMs = ModifiedMs(identity);
     return true;
 }
 
@@ -144,8 +148,7 @@ std::optional<RecordHolder> FindOtherHolder(const std::string& recordPath) noexc
         std::int64_t written_ms = 0;
         LockContent content;
         if (!ReadLockFile(path, text, written_ms) || !Parse(text, content)) {
-            const std::int64_t seen_ms =
-                seen.modifiedSeconds * 1000 + seen.modifiedNanoseconds / 1000000;
+            const std::int64_t seen_ms = ModifiedMs(seen);
             if (now - seen_ms > kRecordLockStaleMs) {
                 return std::nullopt;
             }

@@ -115,15 +115,17 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size) {
 
 // The new content in a temporary file beside the target, flushed and closed. On failure
 // nothing of it is left.
+// flush: on disk before it takes a name (a record); a lock file need not wait for that.
 FileCause WriteTempFile(const std::string& folder, const ByteRun* runs, std::size_t count,
-                        std::wstring& temp_path) {
+                        std::wstring& temp_path, DWORD attributes = FILE_ATTRIBUTE_NORMAL,
+                        bool flush = true) {
     win::PrivateSecurity security;
     win::Handle file;
     for (int attempt = 0; attempt < kTempNameAttempts && !file.valid(); ++attempt) {
         temp_path = win::SystemPath(JoinPath(folder, RandomTempName()));
         // No sharing: nobody else opens it while it fills.
         file.Reset(CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+                               attributes, nullptr));
         if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) {
             return win::FolderCauseOf(GetLastError());
         }
@@ -137,7 +139,7 @@ FileCause WriteTempFile(const std::string& folder, const ByteRun* runs, std::siz
             cause = win::FileCauseOf(GetLastError());
         }
     }
-    if (cause == FileCause::None && !FlushFileBuffers(file.get())) {
+    if (cause == FileCause::None && flush && !FlushFileBuffers(file.get())) {
         cause = win::FileCauseOf(GetLastError());
     }
     if (!file.Close() && cause == FileCause::None) {
@@ -395,36 +397,20 @@ FileCause WritePrivateFileAtomically(const std::string& path, const std::string&
         return FileCause::Missing;
     }
     const std::string folder = RemoveLastComponent(path);
-    win::PrivateSecurity security;
-    win::Handle file;
+    const ByteRun run{bytes.data(), bytes.size()};
     std::wstring temp;
-    for (int attempt = 0; attempt < kTempNameAttempts && !file.valid(); ++attempt) {
-        temp = win::SystemPath(JoinPath(folder.empty() ? "." : folder, RandomTempName()));
-        file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
-                               FILE_ATTRIBUTE_HIDDEN, nullptr));
-        if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) {
-            return win::FolderCauseOf(GetLastError());
-        }
-    }
-    if (!file.valid()) {
-        return FileCause::Other;
-    }
-    FileCause cause = FileCause::None;
-    if (!WriteAll(file.get(), bytes.data(), bytes.size())) {
-        cause = win::FileCauseOf(GetLastError());
-    }
-    if (!file.Close() && cause == FileCause::None) {
-        cause = win::FileCauseOf(GetLastError());
+    if (const FileCause cause = WriteTempFile(folder.empty() ? "." : folder, &run, 1, temp,
+                                              FILE_ATTRIBUTE_HIDDEN, false);
+        cause != FileCause::None) {
+        return cause;
     }
     // The move replaces whatever has the name, a link included, and follows nothing.
-    if (cause == FileCause::None &&
-        !MoveFileExW(temp.c_str(), win::SystemPath(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        cause = win::FolderCauseOf(GetLastError());
-    }
-    if (cause != FileCause::None) {
+    if (!MoveFileExW(temp.c_str(), win::SystemPath(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const FileCause cause = win::FolderCauseOf(GetLastError());
         DeleteFileW(temp.c_str());
+        return cause;
     }
-    return cause;
+    return FileCause::None;
 }
 
 bool RemoveName(const std::string& path) {

@@ -61,6 +61,27 @@ protected:
         return static_cast<int>(
             std::count(m_engine.scripts.begin(), m_engine.scripts.end(), script));
     }
+
+    // A copy an earlier program wrote before it ended; its path.
+    std::string LeaveCopyOfAnEndedProgram(const RecoveryCopy& copy) {
+        RecoveryStore earlier(RecoveryFolder().string());
+        EXPECT_TRUE(earlier.Open());
+        std::string path = earlier.NewCopyPath();
+        EXPECT_TRUE(earlier.Write(path, copy));
+        return path;
+    }
+
+    // The program started again with the same Recovery folder, its page loaded.
+    struct NextStart {
+        explicit NextStart(const fs::path& recovery)
+            : view(engine, ui,
+                   CTolvView::Options{std::string(kExampleProgramPath), recovery.u8string()}) {
+            engine.sink->OnDocumentComplete(kFormPageUrl);
+        }
+        FakeFormEngine engine;
+        FakeHostUi ui;
+        CTolvView view;
+    };
 };
 
 TEST_F(RecoveryTest, ACopyIsWrittenAfterAChangeAndNotWithoutOne) {
@@ -233,26 +254,17 @@ TEST_P(RestoreOfAnUnknownFileTest, AsksBeforeBinding) {
     const bool bind = GetParam();
     const fs::path target = m_root / "someone-else.tolv";
     WriteBytes(target, kBom + "{\"not ours\":1}");
-    {
-        RecoveryStore earlier(RecoveryFolder().string());
-        ASSERT_TRUE(earlier.Open());
-        ASSERT_TRUE(earlier.Write(earlier.NewCopyPath(),
-                                  RecoveryCopy{target.string(), 1765540000000, "{\"kept\":1}"}));
-    }
-    FakeFormEngine engine;
-    FakeHostUi ui;
-    CTolvView next(
-        engine, ui,
-        CTolvView::Options{std::string(kExampleProgramPath), RecoveryFolder().u8string()});
-    engine.sink->OnDocumentComplete(kFormPageUrl);
-    ui.answerYes = bind;
+    LeaveCopyOfAnEndedProgram(RecoveryCopy{target.string(), 1765540000000, "{\"kept\":1}"});
+    NextStart next(RecoveryFolder());
+    next.ui.answerYes = bind;
 
-    ASSERT_TRUE(engine.DeliverNavigation("tolv:recovery-restore"));
+    ASSERT_TRUE(next.engine.DeliverNavigation("tolv:recovery-restore"));
 
-    ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_NE(ui.questions[0].find(target.string()), std::string::npos) << ui.questions[0];
-    EXPECT_EQ(next.CurrentPath(), bind ? target.string() : "");
-    EXPECT_TRUE(next.HasUnsavedChanges());
+    ASSERT_EQ(next.ui.questions.size(), 1u);
+    EXPECT_NE(next.ui.questions[0].find(target.string()), std::string::npos)
+        << next.ui.questions[0];
+    EXPECT_EQ(next.view.CurrentPath(), bind ? target.string() : "");
+    EXPECT_TRUE(next.view.HasUnsavedChanges());
     EXPECT_EQ(ReadBytes(target), kBom + "{\"not ours\":1}");
 }
 
@@ -273,29 +285,18 @@ class UnreadableCopyTest : public RecoveryTest,
                            public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(UnreadableCopyTest, IsOfferedForDiscardWithWhy) {
-    std::string copyPath;
-    {
-        RecoveryStore earlier(RecoveryFolder().string());
-        ASSERT_TRUE(earlier.Open());
-        copyPath = earlier.NewCopyPath();
-        ASSERT_TRUE(earlier.Write(copyPath, RecoveryCopy{"/r/x.tolv", 1, "{}"}));
-    }
+    const std::string copyPath = LeaveCopyOfAnEndedProgram(RecoveryCopy{"/r/x.tolv", 1, "{}"});
     // Rewritten as the program writes files, so that it stays the user's own private file.
     ASSERT_TRUE(WriteUtf8TextFile(copyPath, GetParam().bytes));
-    FakeFormEngine engine;
-    FakeHostUi ui;
-    CTolvView next(
-        engine, ui,
-        CTolvView::Options{std::string(kExampleProgramPath), RecoveryFolder().u8string()});
-    engine.sink->OnDocumentComplete(kFormPageUrl);
-    const std::string offered = engine.buffer;
+    NextStart next(RecoveryFolder());
+    const std::string offered = next.engine.buffer;
     EXPECT_NE(offered.find("\"unreadable\":\"" + std::string(GetParam().reason)), std::string::npos)
         << offered;
     const auto kept = Copies();
     ASSERT_EQ(kept.size(), 1u) << "not deleted unasked";
 
-    engine.DeliverNavigation("tolv:recovery-discard");
-    engine.DeliverNavigation("tolv:recovery-close");
+    next.engine.DeliverNavigation("tolv:recovery-discard");
+    next.engine.DeliverNavigation("tolv:recovery-close");
     EXPECT_TRUE(Copies().empty());
 }
 
@@ -325,17 +326,12 @@ TEST_P(RecoveryAtStartTest, ACopyLeftByAnEndedProgramIsOfferedAtTheNextStart) {
         earlier.reset();
     }
 
-    FakeFormEngine engine;
-    FakeHostUi ui;
-    CTolvView next(
-        engine, ui,
-        CTolvView::Options{std::string(kExampleProgramPath), RecoveryFolder().u8string()});
-    engine.sink->OnDocumentComplete(kFormPageUrl);
-    const bool offered = std::find(engine.scripts.begin(), engine.scripts.end(), kOfferRecovery) !=
-                         engine.scripts.end();
+    NextStart next(RecoveryFolder());
+    const auto& scripts = next.engine.scripts;
+    const bool offered = std::find(scripts.begin(), scripts.end(), kOfferRecovery) != scripts.end();
     EXPECT_EQ(offered, GetParam().offered);
     if (offered) {
-        EXPECT_EQ(engine.buffer,
+        EXPECT_EQ(next.engine.buffer,
                   "{\"discarded\":0,\"changed\":1765540000000,\"file\":\"/r/lan.tolv\",\"kept\":1,"
                   "\"others\":[],\"record\":\"{\\\"lan\\\":1}\"}");
     }
